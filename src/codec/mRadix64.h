@@ -1,0 +1,72 @@
+// Base64 (standard alphabet, "=" padding) over text whose characters are Windows-1252 bytes.
+//
+// The encoder is strict: every character must have a byte. The decoder is lenient, for text
+// pasted out of mail: it skips whatever is not in the alphabet and never fails.
+//
+// The tables are module state rebuilt by every call, so two conversions must not run at once;
+// the program only ever converts on its user-interface thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace mRadix64 {
+
+// Index 0 to 63 -> alphabet character code. Filled by BuildEncodeTable.
+extern std::array<unsigned char, 64> EncodeTable;
+
+// Byte value -> 0 to 63 for the alphabet, kPadValue for "=", kNotInAlphabet for everything
+// else. Filled by BuildDecodeTable.
+extern std::array<std::int16_t, 256> DecodeTable;
+inline constexpr std::int16_t kPadValue = 64;
+inline constexpr std::int16_t kNotInAlphabet = -1;
+
+// Fills EncodeTable with "A"-"Z", "a"-"z", "0"-"9", "+", "/".
+void BuildEncodeTable();
+
+// Fills DecodeTable as the inverse of EncodeTable, with "=" as kPadValue.
+void BuildDecodeTable();
+
+// Byte shifts, masked back to a byte. Both directions are written with these.
+unsigned char ShiftLeft2(unsigned char b);
+unsigned char ShiftLeft4(unsigned char b);
+unsigned char ShiftLeft6(unsigned char b);
+unsigned char ShiftRight2(unsigned char b);
+unsigned char ShiftRight4(unsigned char b);
+unsigned char ShiftRight6(unsigned char b);
+
+// On entry positions 0-2 hold three bytes; on return positions 0-3 hold their four alphabet
+// characters. Needs EncodeTable built.
+void EncodeGroup(std::array<unsigned char, 4>& GroupBytes);
+
+// Thrown by EncodeText for a character that has no Windows-1252 byte.
+class EncodeError : public std::runtime_error {
+public:
+    EncodeError(std::size_t position, char32_t character);
+    // 0-based index of the offending code unit in the text (the first of a surrogate pair).
+    std::size_t Position() const { return position_; }
+    // The character: a whole code point for a surrogate pair, else the code unit itself
+    // (an unpaired surrogate reports its own value).
+    char32_t Character() const { return character_; }
+
+private:
+    std::size_t position_;
+    char32_t character_;
+};
+
+// The Base64 encoding of the text's Windows-1252 bytes: 4 * ceil(n / 3) characters, no line
+// breaks. Throws EncodeError, naming the first character without a byte; the text is unchanged.
+std::u16string EncodeText(const std::u16string& text);
+
+// The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
+// - a text shorter than 4 characters gives "";
+// - characters outside the alphabet (or without a byte at all) are skipped;
+// - "=" counts as the value 64 wherever it stands; a group ending in "=" gives two bytes, one
+//   ending in "==" gives one, and the next group follows with no hole;
+// - an incomplete last group is dropped.
+std::u16string DecodeText(const std::u16string& text);
+
+}  // namespace mRadix64

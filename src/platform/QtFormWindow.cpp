@@ -1,0 +1,200 @@
+#include "QtFormWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include "AppIcon.h"
+#include "Form1.h"
+
+namespace {
+
+QString ToQString(const std::u16string& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string FromQString(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                          static_cast<std::size_t>(s.size()));
+}
+
+int Px(int twips) { return static_cast<int>(twips / QtFormWindow::kTwipsPerPixel); }
+
+}  // namespace
+
+namespace LineBreaks {
+
+std::u16string ToCrLf(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\r') {
+            out += u"\r\n";
+            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+        } else if (c == u'\n') {
+            out += u"\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::u16string ToLf(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\r') {
+            out.push_back(u'\n');
+            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace LineBreaks
+
+QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName("Form1");
+    setWindowTitle("Form1");
+    setWindowIcon(AppIcon());
+    // The controls keep their places whatever the window's size.
+    resize(Px(10845), Px(4605));
+
+    text1_ = new QPlainTextEdit(this);
+    text1_->setObjectName("text1");
+    text1_->setGeometry(Px(1260), Px(60), Px(9495), Px(4455));
+    // Wrapping anywhere keeps layout linear on long lines that have no break opportunity.
+    text1_->setWordWrapMode(QTextOption::WrapAnywhere);
+    QFont font;
+    font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(8.25);
+    text1_->setFont(font);
+    text1_->setAccessibleName("Text");
+    // Tab moves on to the buttons, so the keyboard alone can reach every control.
+    text1_->setTabChangesFocus(true);
+
+    command7_ = AddButton("Command7", "&Paste", 120, 120);
+    command6_ = AddButton("Command6", "&Copy", 120, 2040);
+    command5_ = AddButton("Command5", "&Clear", 120, 1560);
+    command4_ = AddButton("Command4", "&Encode", 120, 600);
+    command3_ = AddButton("Command3", "&Save", 120, 2520);
+    command2_ = AddButton("Command2", "E&xit", 120, 3480);
+    command1_ = AddButton("Command1", "&Decode", 120, 1080);
+    cmdWebsite_ = AddButton("cmdWebsite", "&Website", 120, 3000);
+
+    chkWrap_ = new QCheckBox("Wrap", this);
+    chkWrap_->setObjectName("chkWrap");
+    chkWrap_->setGeometry(Px(240), Px(4080), Px(915), Px(315));
+
+    QWidget* order[] = {text1_,   command7_, command6_, command5_,   command4_,
+                        command3_, command2_, command1_, cmdWebsite_, chkWrap_};
+    for (std::size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
+}
+
+QPushButton* QtFormWindow::AddButton(const char* name, const QString& caption, int left, int top) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(Px(left), Px(top), Px(1050), Px(420));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void QtFormWindow::ConnectTo(Form1& form) {
+    connect(command7_, &QPushButton::clicked, this, [&form] { form.Command7_Click(); });
+    connect(command6_, &QPushButton::clicked, this, [&form] { form.Command6_Click(); });
+    connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
+    connect(command4_, &QPushButton::clicked, this, [&form] { form.Command4_Click(); });
+    connect(command3_, &QPushButton::clicked, this, [&form] { form.Command3_Click(); });
+    connect(command2_, &QPushButton::clicked, this, [&form] { form.Command2_Click(); });
+    connect(command1_, &QPushButton::clicked, this, [&form] { form.Command1_Click(); });
+    connect(cmdWebsite_, &QPushButton::clicked, this, [&form] { form.cmdWebsite_Click(); });
+}
+
+std::u16string QtFormWindow::Text() const {
+    // toRawText, unlike toPlainText, keeps no-break spaces; paragraph and line separators are
+    // the box's line breaks.
+    QString raw = text1_->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QChar('\n')).replace(QChar::LineSeparator, QChar('\n'));
+    return LineBreaks::ToCrLf(FromQString(raw));
+}
+
+void QtFormWindow::SetText(const std::u16string& text) {
+    text1_->setPlainText(ToQString(LineBreaks::ToLf(text)));
+}
+
+int QtFormWindow::WrapValue() const {
+    switch (chkWrap_->checkState()) {
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 0;
+    }
+}
+
+void QtFormWindow::SetWrapValue(int value) {
+    chkWrap_->setCheckState(value == 1   ? Qt::Checked
+                            : value == 2 ? Qt::PartiallyChecked
+                                         : Qt::Unchecked);
+}
+
+void QtFormWindow::SetSaveEnabled(bool enabled) { command3_->setEnabled(enabled); }
+
+void QtFormWindow::SetCaption(const std::u16string& caption) { setWindowTitle(ToQString(caption)); }
+
+void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
+    QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
+                    this);
+    box.exec();
+}
+
+void QtFormWindow::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+void QtFormWindow::SetClipboardText(const std::u16string& text) {
+    // Qt gives the clipboard the platform's own line breaks from LF.
+    QGuiApplication::clipboard()->setText(ToQString(LineBreaks::ToLf(text)));
+}
+
+std::u16string QtFormWindow::ClipboardText() const {
+    return LineBreaks::ToCrLf(FromQString(QGuiApplication::clipboard()->text()));
+}
+
+double QtFormWindow::ScreenWidth() const { return screen()->geometry().width() * kTwipsPerPixel; }
+double QtFormWindow::ScreenHeight() const {
+    return screen()->geometry().height() * kTwipsPerPixel;
+}
+double QtFormWindow::Width() const { return frameGeometry().width() * kTwipsPerPixel; }
+double QtFormWindow::Height() const { return frameGeometry().height() * kTwipsPerPixel; }
+double QtFormWindow::Left() const { return frameGeometry().x() * kTwipsPerPixel; }
+double QtFormWindow::Top() const { return frameGeometry().y() * kTwipsPerPixel; }
+
+WindowState QtFormWindow::State() const {
+    if (isMinimized()) return WindowState::Minimised;
+    if (isMaximized()) return WindowState::Maximised;
+    return WindowState::Normal;
+}
+
+void QtFormWindow::Move(double left, double top) {
+    const QRect screenArea = screen()->geometry();
+    move(screenArea.x() + static_cast<int>(left / kTwipsPerPixel),
+         screenArea.y() + static_cast<int>(top / kTwipsPerPixel));
+}
+
+void QtFormWindow::Show() { show(); }
+
+void QtFormWindow::CloseAndQuit() {
+    close();
+    QCoreApplication::exit(0);
+}
+
+std::uintptr_t QtFormWindow::Handle() const { return static_cast<std::uintptr_t>(winId()); }

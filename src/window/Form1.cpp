@@ -1,0 +1,218 @@
+#include "Form1.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Windows1252.h"
+#include "mCentreForm.h"
+#include "mRadix64.h"
+#include "mShellExecute.h"
+#include "mStripStr.h"
+
+namespace {
+
+constexpr std::size_t kLineLength = 80;
+const std::u16string kLineBreak = u"\r\n";
+const std::u16string kBlankLine = u"\r\n\r\n";
+
+std::u16string Ascii(const char* s) {
+    std::u16string out;
+    while (*s) out.push_back(static_cast<unsigned char>(*s++));
+    return out;
+}
+
+// Lines of 80 characters, each (the last too) followed by CR LF.
+std::u16string Wrap(const std::u16string& encoding) {
+    std::u16string wrapped;
+    const std::size_t lines = (encoding.size() + kLineLength - 1) / kLineLength;
+    wrapped.reserve(encoding.size() + lines * kLineBreak.size());
+    for (std::size_t p = 0; p < encoding.size(); p += kLineLength) {
+        wrapped.append(encoding, p, kLineLength);
+        wrapped.append(kLineBreak);
+    }
+    return wrapped;
+}
+
+// Where the trailer of a MIME part starts in the text after its header: the next blank line, or
+// a line beginning with "-" (a boundary; Base64 never holds "-"), whichever comes first.
+std::size_t FindTail(const std::u16string& body) {
+    if (!body.empty() && body.front() == u'-') return 0;
+    return std::min(body.find(kBlankLine), body.find(u"\r\n-"));
+}
+
+}  // namespace
+
+const std::u16string Form1::kAppTitle = u"Project1";
+const std::u16string Form1::kCaption =
+    u"Ostrane - v1.01 - Base64 for text and mail, freeware, released 15th August 2009";
+const std::u16string Form1::kHomePage = Ascii(OSTRANE_HOME_PAGE);
+
+std::u16string DefaultOutputPath(const std::u16string& fileName) {
+#ifdef _WIN32
+    return u"c:\\" + fileName;
+#else
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path folder = home && *home ? home : ".";
+    return (folder / fileName).u16string();
+#endif
+}
+
+std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
+                                  char32_t character) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t k = 0; k < position; ++k) {
+        const char16_t c = text[k];
+        if (c == u'\n' || (c == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
+            ++line;
+            column = 1;
+        } else if (c == u'\r' || (c >= 0xDC00 && c <= 0xDFFF && k > 0 && text[k - 1] >= 0xD800 &&
+                                  text[k - 1] <= 0xDBFF)) {
+            // the CR of a CR LF, or the second half of a pair: no column of its own
+        } else {
+            ++column;
+        }
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    char where[64];
+    std::snprintf(where, sizeof where, " at line %zu, column %zu", line, column);
+
+    std::u16string shown;
+    const bool unpairedSurrogate = character >= 0xD800 && character <= 0xDFFF;
+    if (unpairedSurrogate) {
+        shown = u"Cannot encode an unpaired surrogate (";
+    } else {
+        shown = u"Cannot encode \"";
+        shown.append(text, position, character >= 0x10000 ? 2 : 1);
+        shown += u"\" (";
+    }
+    return shown + Ascii(code) + u")" + Ascii(where) + u": it has no Windows-1252 code.";
+}
+
+Form1::Form1(FormWindow& window, FileOutput& files) : window_(window), files_(files) {}
+
+void Form1::ShowMessage(const std::u16string& text, const std::u16string& title) {
+    window_.ShowMessage(text, title);
+}
+
+void Form1::Form_Load() {
+    window_.SetSaveEnabled(false);
+    Encoded = false;
+    window_.SetWrapValue(1);
+    ResultText.clear();
+    window_.SetText(u"");
+    window_.SetCaption(kCaption);
+    EncodedFileName = DefaultOutputPath(u"encoded-64.fil");
+    DecodedFileName = DefaultOutputPath(u"decoded-64.fil");
+    mCentreForm::CentreForm(window_);
+    window_.Show();
+}
+
+void Form1::Command4_Click() {
+    const std::u16string text = window_.Text();
+    if (text.empty()) return;
+    try {
+        ResultText = mRadix64::EncodeText(text);
+    } catch (const mRadix64::EncodeError& error) {
+        // Nothing changes: showing an older result as this text's encoding would be a lie.
+        ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
+                    u"Encode error");
+        return;
+    }
+    if (!ResultText.empty()) {
+        if (window_.WrapValue() == 1) {
+            window_.SetText(u"Working ...");
+            window_.SetText(Wrap(ResultText));
+        } else {
+            window_.SetText(ResultText);
+        }
+    }
+    Encoded = true;
+    window_.SetSaveEnabled(true);
+}
+
+void Form1::Command1_Click() {
+    // Each clean-up step works on the text as the box would hold it; the box itself is written
+    // only where the user can see it (while a message is open, and at the end), since writing
+    // a large text into it is slow.
+    std::u16string text = window_.Text();
+    bool boxStale = false;
+    auto showWithText = [&](const std::u16string& message) {
+        if (boxStale) window_.SetText(text);
+        boxStale = false;
+        ShowMessage(message);
+    };
+
+    const std::size_t before = text.size();
+    text = mStripStr::StripStr(text, u" ", u"", false);
+    boxStale = text.size() != before;
+
+    if (!text.empty() && text.front() == u'-') {
+        const std::size_t header = text.find(kBlankLine);
+        if (header != std::u16string::npos) {
+            text.erase(0, header + kBlankLine.size());
+            boxStale = true;
+            showWithText(u"Found MIME header and removed it");
+            const std::size_t tail = FindTail(text);
+            if (tail != std::u16string::npos) {
+                showWithText(u"Found MIME tail and removed it");
+                text.erase(tail);
+            }
+        }
+    }
+    text = mStripStr::StripLeading(text, u" ");
+    text = mStripStr::StripTrailing(text, u" ");
+
+    ResultText = mRadix64::DecodeText(text);
+    window_.SetText(ResultText);
+    Encoded = false;
+    window_.SetSaveEnabled(true);
+}
+
+void Form1::Command3_Click() {
+    if (ResultText.empty()) {
+        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        return;
+    }
+    const std::u16string& path = Encoded ? EncodedFileName : DecodedFileName;
+    // Every result comes from the codec, so every character has a byte; refuse rather than
+    // write a substitute should that ever change.
+    const std::optional<std::string> bytes = Windows1252::ToBytes(ResultText);
+    std::optional<std::u16string> failure;
+    if (!bytes) {
+        failure = u"the result holds a character with no Windows-1252 code";
+    } else {
+        failure = files_.WriteAll(path, *bytes + "\r\n");
+    }
+    if (failure) {
+        ShowMessage(u"Could not save to " + path + u": " + *failure, u"Save error");
+        return;
+    }
+    ShowMessage(u"Saved to " + path, u"Save file");
+}
+
+void Form1::Command7_Click() {
+    ResultText.clear();
+    window_.SetText(window_.ClipboardText());
+    window_.SetSaveEnabled(false);
+}
+
+void Form1::Command6_Click() {
+    window_.ClearClipboard();
+    window_.SetClipboardText(window_.Text());
+}
+
+void Form1::Command5_Click() {
+    ResultText.clear();
+    window_.SetText(u"");
+    window_.SetSaveEnabled(false);
+}
+
+void Form1::cmdWebsite_Click() {
+    // Failures are ignored: there is nothing useful to tell the user.
+    (void)mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage);
+}
+
+void Form1::Command2_Click() { window_.CloseAndQuit(); }

@@ -1,0 +1,53 @@
+// The main window's state, start-up and one handler per button.
+#pragma once
+
+#include <string>
+
+#include "FormWindow.h"
+
+class Form1 {
+public:
+    // Both must outlive the form.
+    Form1(FormWindow& window, FileOutput& files);
+
+    // Start-up: resets the state, sets the caption and file names, centres and shows the window.
+    void Form_Load();
+
+    void Command7_Click();    // Paste
+    void Command4_Click();    // Encode
+    void Command1_Click();    // Decode
+    void Command5_Click();    // Clear
+    void Command6_Click();    // Copy
+    void Command3_Click();    // Save
+    void cmdWebsite_Click();  // Website
+    void Command2_Click();    // Exit
+
+    // Where Save writes an encoding and a decoding.
+    std::u16string EncodedFileName;
+    std::u16string DecodedFileName;
+    // True when the latest result is an encoding, false when it is a decoding.
+    bool Encoded = false;
+
+    // The latest result, exactly as the codec returned it (never wrapped).
+    const std::u16string& LatestResult() const { return ResultText; }
+
+    static const std::u16string kAppTitle;  // "Project1", the title of untitled messages
+    static const std::u16string kCaption;
+    static const std::u16string kHomePage;
+
+private:
+    void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
+
+    FormWindow& window_;
+    FileOutput& files_;
+    std::u16string ResultText;
+};
+
+// The message for a character Encode cannot convert, with its line and column (1-based,
+// counted in characters, any line break counting once) in text.
+std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
+                                  char32_t character);
+
+// The path Save uses for a file name: the root of drive C: on Windows, the user's home
+// folder elsewhere.
+std::u16string DefaultOutputPath(const std::u16string& fileName);

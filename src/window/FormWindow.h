@@ -1,0 +1,62 @@
+// What the command logic needs of the main window, so that it can run without a real one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class WindowState { Normal, Minimised, Maximised };
+
+// The window operations the command handlers use. Texts are UTF-16; every line break the
+// handlers see or hand over is CR LF, whatever the platform shows.
+class FormWindow {
+public:
+    virtual ~FormWindow() = default;
+
+    // The text box: exactly the characters in it, each line break as CR LF. Setting replaces the
+    // whole content; CR LF, a lone CR and a lone LF each show as one line break.
+    virtual std::u16string Text() const = 0;
+    virtual void SetText(const std::u16string& text) = 0;
+
+    // The Wrap box: 0 clear, 1 ticked, 2 greyed (counts as clear).
+    virtual int WrapValue() const = 0;
+    virtual void SetWrapValue(int value) = 0;
+
+    virtual void SetSaveEnabled(bool enabled) = 0;
+    virtual void SetCaption(const std::u16string& caption) = 0;
+
+    // A modal information box with one OK button; returns once the user closes it.
+    virtual void ShowMessage(const std::u16string& text, const std::u16string& title) = 0;
+
+    // The clipboard, plain text only. ClipboardText is empty when it holds no text.
+    virtual void ClearClipboard() = 0;
+    virtual void SetClipboardText(const std::u16string& text) = 0;
+    virtual std::u16string ClipboardText() const = 0;
+
+    // Geometry in twips (1/1440 inch). Move keeps the size.
+    virtual double ScreenWidth() const = 0;
+    virtual double ScreenHeight() const = 0;
+    virtual double Width() const = 0;
+    virtual double Height() const = 0;
+    virtual double Left() const = 0;
+    virtual double Top() const = 0;
+    virtual WindowState State() const = 0;
+    virtual void Move(double left, double top) = 0;
+
+    virtual void Show() = 0;
+    // Closes the window and ends the program.
+    virtual void CloseAndQuit() = 0;
+
+    // Native handle, used only as the owner of windows the shell opens.
+    virtual std::uintptr_t Handle() const = 0;
+};
+
+// The file output Save uses.
+class FileOutput {
+public:
+    virtual ~FileOutput() = default;
+    // Replaces the file at path with bytes, all or nothing: on failure the previous file, if
+    // any, is left as it was. Returns nothing on success, else the reason, for the user.
+    virtual std::optional<std::u16string> WriteAll(const std::u16string& path,
+                                                   const std::string& bytes) = 0;
+};

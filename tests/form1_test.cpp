@@ -1,0 +1,438 @@
+// The command logic against a fake window.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "FakeWindow.h"
+#include "Form1.h"
+#include "TestText.h"
+#include "Windows1252.h"
+#include "mCentreForm.h"
+#include "mShellExecute.h"
+
+namespace {
+
+const std::u16string kHeaderMessage = u"Found MIME header and removed it";
+const std::u16string kTailMessage = u"Found MIME tail and removed it";
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Form_Load();
+        window.textWrites.clear();
+    }
+    // Types text into the box, as a user would, and presses a button.
+    void Type(const std::u16string& text) { window.text = text; }
+
+    FakeWindow window;
+    FakeFileOutput files;
+    Form1 form{window, files};
+};
+
+// ---- Start-up and placement -----------------------------------------------------------------
+
+TEST_F(Form1Test, StartsEmptyWithWrapTickedAndSaveDisabled) {
+    EXPECT_EQ(window.saveEnabled, false);
+    EXPECT_EQ(window.wrap, 1);
+    EXPECT_EQ(window.text, u"");
+    EXPECT_EQ(form.LatestResult(), u"");
+    EXPECT_FALSE(form.Encoded);
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.caption.rfind(u"Ostrane - v1.01 - ", 0), 0u);
+    EXPECT_EQ(window.caption.substr(window.caption.size() - 16), u"15th August 2009");
+    EXPECT_TRUE(form.EncodedFileName.ends_with(u"encoded-64.fil"));
+    EXPECT_TRUE(form.DecodedFileName.ends_with(u"decoded-64.fil"));
+}
+
+TEST(CentreForm, CentresANormalWindowOnly) {
+    struct Case {
+        WindowState state;
+        double screenW, screenH, w, h;
+        bool moves;
+        double left, top;
+    } cases[] = {
+        {WindowState::Normal, 19200, 10800, 11085, 5070, true, 4058, 2865},  // 4057.5 -> 4058
+        {WindowState::Normal, 19201, 10801, 11086, 5070, true, 4058, 2866},  // 2865.5 -> 2866
+        {WindowState::Minimised, 19200, 10800, 11085, 5070, false, 0, 0},
+        {WindowState::Maximised, 19200, 10800, 11085, 5070, false, 0, 0},
+        {WindowState::Normal, 11085, 10800, 11085, 5070, false, 0, 0},    // left offset 0
+        {WindowState::Normal, 9000, 10800, 11085, 5070, false, 0, 0},     // larger than screen
+        {WindowState::Normal, 100000, 10800, 11085, 5070, false, 0, 0},   // overflow counts as 0
+    };
+    for (const Case& k : cases) {
+        FakeWindow w;
+        w.state = k.state;
+        w.screenWidth = k.screenW;
+        w.screenHeight = k.screenH;
+        w.width = k.w;
+        w.height = k.h;
+        mCentreForm::CentreForm(w);
+        ASSERT_EQ(w.moves.size(), k.moves ? 1u : 0u) << k.screenW;
+        if (k.moves) {
+            EXPECT_EQ(w.left, k.left);
+            EXPECT_EQ(w.top, k.top);
+        }
+    }
+}
+
+TEST(CentreForm, RoundsHalvesToEvenIntoSixteenBits) {
+    EXPECT_EQ(mCentreForm::ToInt16(2.5), 2);
+    EXPECT_EQ(mCentreForm::ToInt16(3.5), 4);
+    EXPECT_EQ(mCentreForm::ToInt16(-2.5), -2);
+    EXPECT_EQ(mCentreForm::ToInt16(32767.4), 32767);
+    EXPECT_EQ(mCentreForm::ToInt16(32767.5), std::nullopt);
+    EXPECT_EQ(mCentreForm::ToInt16(-32768.5), -32768);
+    EXPECT_EQ(mCentreForm::ToInt16(-32769), std::nullopt);
+    EXPECT_EQ(mCentreForm::ToInt16(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+}
+
+// ---- Encode ---------------------------------------------------------------------------------
+
+TEST_F(Form1Test, EncodeWithEmptyBoxDoesNothing) {
+    form.Command4_Click();
+    EXPECT_EQ(window.saveEnabled, false);
+    EXPECT_FALSE(form.Encoded);
+    EXPECT_TRUE(window.textWrites.empty());
+    EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(Form1Test, EncodeWrapsAtEightyColumns) {
+    struct Case {
+        std::size_t inputLength;
+        std::vector<std::size_t> lineLengths;
+    } cases[] = {
+        {1, {4}}, {57, {76}}, {60, {80}}, {61, {80, 4}}, {120, {80, 80}}, {121, {80, 80, 4}},
+    };
+    for (const Case& k : cases) {
+        Type(std::u16string(k.inputLength, u'x'));
+        window.textWrites.clear();
+        form.Command4_Click();
+        ASSERT_EQ(window.textWrites.size(), 2u);
+        EXPECT_EQ(window.textWrites[0], u"Working ...");
+        std::u16string expected;
+        std::size_t at = 0;
+        for (std::size_t n : k.lineLengths) {
+            expected += form.LatestResult().substr(at, n) + u"\r\n";
+            at += n;
+        }
+        EXPECT_EQ(at, form.LatestResult().size());
+        EXPECT_EQ(window.text, expected) << k.inputLength;
+        EXPECT_EQ(form.LatestResult().find(u'\r'), std::u16string::npos);
+        EXPECT_TRUE(form.Encoded);
+        EXPECT_EQ(window.saveEnabled, true);
+    }
+}
+
+TEST_F(Form1Test, EncodeOfAShowsPaddedGroupAndLineBreak) {
+    Type(u"A");
+    form.Command4_Click();
+    EXPECT_EQ(window.text, u"QQ==\r\n");
+    EXPECT_EQ(form.LatestResult(), u"QQ==");
+}
+
+TEST_F(Form1Test, EncodeWithWrapClearOrGreyedShowsOneLine) {
+    for (int wrap : {0, 2}) {
+        window.wrap = wrap;
+        Type(std::u16string(300, u'y') + u"\r\n" + std::u16string(300, u'z'));
+        form.Command4_Click();
+        EXPECT_EQ(window.text, form.LatestResult());
+        EXPECT_EQ(window.text.size(), 4u * 201);
+        EXPECT_EQ(window.text.find(u'\n'), std::u16string::npos);
+    }
+}
+
+TEST_F(Form1Test, EncodeErrorNamesTheCharacterAndChangesNothing) {
+    Type(u"Hello");
+    form.Command4_Click();
+    window.saveEnabled = false;  // as after a later Paste that left Save off
+    form.Encoded = false;
+
+    const std::u16string bad = U16("first\r\nsecond\r\nthird \xF0\x9F\x98\x80 \xC5\x82");
+    Type(bad);
+    form.Command4_Click();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].title, u"Encode error");
+    EXPECT_EQ(U8(window.messages[0].text),
+              "Cannot encode \"\xF0\x9F\x98\x80\" (U+1F600) at line 3, column 7: it has no "
+              "Windows-1252 code.");
+    EXPECT_EQ(window.text, bad);
+    EXPECT_EQ(form.LatestResult(), u"SGVsbG8=");
+    EXPECT_FALSE(form.Encoded);
+    EXPECT_EQ(window.saveEnabled, false);
+}
+
+TEST(UnencodableMessage, CountsLinesAndColumnsAsTheUserSeesThem) {
+    struct Case {
+        std::u16string text;
+        std::size_t position;
+        std::string expected;
+    } cases[] = {
+        {u"\u0142", 0, "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 1: it has no Windows-1252 code."},
+        {u"a\r\nb\nc\rd\u0142", 8, "Cannot encode \"\xC5\x82\" (U+0142) at line 4, column 2: it has no Windows-1252 code."},
+        {u"\U0001F600\u0142", 2, "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 2: it has no Windows-1252 code."},
+        {u"ab" + std::u16string(1, char16_t(0xDC00)), 2, "Cannot encode an unpaired surrogate (U+DC00) at line 1, column 3: it has no Windows-1252 code."},
+    };
+    for (const Case& k : cases) {
+        char32_t c = k.text[k.position];
+        EXPECT_EQ(U8(UnencodableMessage(k.text, k.position, c)), k.expected);
+    }
+}
+
+// ---- Decode ---------------------------------------------------------------------------------
+
+TEST_F(Form1Test, DecodeCases) {
+    struct Case {
+        std::u16string pasted;
+        std::u16string result;
+        std::vector<std::u16string> messages;
+        std::vector<std::u16string> boxWhileOpen;
+    } cases[] = {
+        {u"SGVsbG8=", u"Hello", {}, {}},
+        {u"S G V s b G 8 =", u"Hello", {}, {}},
+        {u"", u"", {}, {}},
+        {u"SGV", u"", {}, {}},
+        // A header and a trailer, each behind a blank line.
+        {u"-head: x\r\n\r\nSGVsbG8=\r\n\r\ntrailer", u"Hello", {kHeaderMessage, kTailMessage},
+         {u"SGVsbG8=\r\n\r\ntrailer", u"SGVsbG8=\r\n\r\ntrailer"}},
+        // Spaces are gone before the header is looked for.
+        {u"-head: x y\r\n\r\nSGVs bG8=\r\n\r\ntrailer", u"Hello", {kHeaderMessage, kTailMessage},
+         {u"SGVsbG8=\r\n\r\ntrailer", u"SGVsbG8=\r\n\r\ntrailer"}},
+        // No "-" first: the header's letters are decoded too.
+        {u"head\r\n\r\nSGVsbG8=\r\n\r\ntrailer", u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2", {}, {}},
+        // No blank line at all: everything is decoded.
+        {u"-QUJD\r\nQUJD", u"ABCABC", {}, {}},
+        // A header, no trailer: everything after it is decoded.
+        {u"-h\r\n\r\nSGVs\r\nbG8=", u"Hello", {kHeaderMessage}, {u"SGVs\r\nbG8="}},
+        // A closing boundary straight after the data.
+        {u"--b\r\nContent-Type: a/b\r\n\r\nSGVs\r\nbG8=\r\n--b--", u"Hello",
+         {kHeaderMessage, kTailMessage}, {u"SGVs\r\nbG8=\r\n--b--", u"SGVs\r\nbG8=\r\n--b--"}},
+        // An empty attachment: the boundary follows the header at once.
+        {u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n", u"", {kHeaderMessage, kTailMessage},
+         {u"--b--\r\n", u"--b--\r\n"}},
+        // The earlier of blank line and boundary ends the data.
+        {u"--b\r\nX: y\r\n\r\nSGVsbG8=\r\n\r\n--b--", u"Hello", {kHeaderMessage, kTailMessage},
+         {u"SGVsbG8=\r\n\r\n--b--", u"SGVsbG8=\r\n\r\n--b--"}},
+    };
+    for (const Case& k : cases) {
+        window.messages.clear();
+        Type(k.pasted);
+        form.Command1_Click();
+        EXPECT_EQ(window.text, k.result) << U8(k.pasted);
+        EXPECT_EQ(form.LatestResult(), k.result);
+        EXPECT_FALSE(form.Encoded);
+        EXPECT_EQ(window.saveEnabled, true);
+        ASSERT_EQ(window.messages.size(), k.messages.size()) << U8(k.pasted);
+        for (std::size_t m = 0; m < k.messages.size(); ++m) {
+            EXPECT_EQ(window.messages[m].text, k.messages[m]);
+            EXPECT_EQ(window.messages[m].title, u"Project1");
+            EXPECT_EQ(window.messages[m].boxText, k.boxWhileOpen[m]) << U8(k.pasted);
+        }
+    }
+}
+
+TEST_F(Form1Test, DecodeSetsEncodedFalseAfterAnEncoding) {
+    Type(u"abc");
+    form.Command4_Click();
+    ASSERT_TRUE(form.Encoded);
+    form.Command5_Click();  // Clear keeps Encoded
+    EXPECT_TRUE(form.Encoded);
+    Type(u"YWJj");
+    form.Command1_Click();
+    EXPECT_FALSE(form.Encoded);
+    EXPECT_EQ(form.LatestResult(), u"abc");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The n-th Base64 part of a stored message, as a user copies it out of a mail client: from its
+// boundary line to the boundary line after it, with CR LF line ends.
+std::u16string PastedPart(const std::string& message, int n) {
+    std::string text;
+    for (char c : message) {
+        if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+        text += c;
+    }
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        at = lower.find("content-transfer-encoding: base64", at + 1);
+        EXPECT_NE(at, std::string::npos);
+    }
+    const std::size_t start = text.rfind("\r\n--", at) + 2;
+    const std::size_t data = text.find("\r\n\r\n", at);
+    const std::size_t next = text.find("\r\n--", data);
+    const std::size_t end = text.find("\r\n", next + 2);
+    return Windows1252::FromBytes(text.substr(start, end == std::string::npos ? end : end - start));
+}
+
+TEST_F(Form1Test, DecodesRealMailPartsToTheirAttachments) {
+    struct Sample {
+        const char* message;
+        int part;
+    } samples[] = {
+        {"thunderbird_inlineBinaryAttachment.eml", 1},
+        {"mikel_mail_attachment_with_quoted_filename.eml", 1},
+        {"thunderbird_sample02.eml", 1},
+        {"thunderbird_sample02.eml", 2},
+        {"thunderbird_sample02.eml", 3},
+        {"cpython_msg_10.txt", 1},
+        {"cpython_msg_10.txt", 2},
+    };
+    const std::string dir = OSTRANE_TEST_DATA_DIR "/mail/";
+    for (const Sample& s : samples) {
+        const std::string stem = std::string(s.message).substr(0, std::string(s.message).rfind('.'));
+        const std::string expected = ReadFile(dir + stem + ".part" + std::to_string(s.part) + ".bin");
+        ASSERT_FALSE(expected.empty());
+        window.messages.clear();
+        Type(PastedPart(ReadFile(dir + s.message), s.part));
+        form.Command1_Click();
+        EXPECT_EQ(window.text, Windows1252::FromBytes(expected)) << s.message << " " << s.part;
+        ASSERT_EQ(window.messages.size(), 2u) << s.message;
+        EXPECT_EQ(window.messages[0].text, kHeaderMessage);
+        EXPECT_EQ(window.messages[1].text, kTailMessage);
+
+        // Saved, it is the attachment's bytes and a CR LF.
+        form.Command3_Click();
+        EXPECT_EQ(files.files[form.DecodedFileName], expected + "\r\n");
+    }
+}
+
+// ---- Save -----------------------------------------------------------------------------------
+
+TEST_F(Form1Test, SaveWritesTheResultAndCrLfToTheFileOfItsKind) {
+    Type(u"A");
+    form.Command4_Click();
+    form.Command3_Click();
+    EXPECT_EQ(files.files.at(form.EncodedFileName), "QQ==\r\n");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text, u"Saved to " + form.EncodedFileName);
+    EXPECT_EQ(window.messages[0].title, u"Save file");
+
+    Type(u"SGVsbG8=");
+    form.Command1_Click();
+    form.Command3_Click();
+    EXPECT_EQ(files.files.at(form.DecodedFileName), "Hello\r\n");
+    EXPECT_EQ(window.messages.back().text, u"Saved to " + form.DecodedFileName);
+    EXPECT_EQ(files.files.at(form.EncodedFileName), "QQ==\r\n");
+}
+
+TEST_F(Form1Test, SaveWritesEveryByteOfADecodedResult) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    Type(Windows1252::FromBytes(bytes));
+    window.wrap = 1;
+    form.Command4_Click();
+    Type(window.text);  // the wrapped encoding, as shown
+    form.Command1_Click();
+    form.Command3_Click();
+    EXPECT_EQ(files.files.at(form.DecodedFileName), bytes + "\r\n");
+}
+
+TEST_F(Form1Test, SaveWritesTheResultNotTheEditedBox) {
+    Type(u"A");
+    form.Command4_Click();
+    Type(u"edited by hand");
+    form.Command3_Click();
+    EXPECT_EQ(files.files.at(form.EncodedFileName), "QQ==\r\n");
+}
+
+TEST_F(Form1Test, SaveWithNoResultSaysSoAndWritesNothing) {
+    form.Command3_Click();
+    Type(u"SGVsbG8=");
+    form.Command1_Click();
+    form.Command5_Click();
+    form.Command3_Click();
+    ASSERT_EQ(window.messages.size(), 2u);
+    for (const ShownMessage& m : window.messages) {
+        EXPECT_EQ(m.text, u"Nothing decoded yet!");
+        EXPECT_EQ(m.title, u"Save error");
+    }
+    EXPECT_TRUE(files.files.empty());
+}
+
+TEST_F(Form1Test, SaveFailureIsReportedAndChangesNothing) {
+    Type(u"A");
+    form.Command4_Click();
+    files.failures[form.EncodedFileName] = u"Permission denied";
+    form.Command3_Click();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text,
+              u"Could not save to " + form.EncodedFileName + u": Permission denied");
+    EXPECT_EQ(window.messages[0].title, u"Save error");
+    EXPECT_EQ(form.LatestResult(), u"QQ==");
+    EXPECT_TRUE(form.Encoded);
+    EXPECT_EQ(window.saveEnabled, true);
+}
+
+// ---- Paste, Copy, Clear, Website, Exit ------------------------------------------------------
+
+TEST_F(Form1Test, PasteTakesTheClipboardAndForgetsTheResult) {
+    Type(u"A");
+    form.Command4_Click();
+    window.clipboard = u"pasted\r\ntext";
+    form.Command7_Click();
+    EXPECT_EQ(window.text, u"pasted\r\ntext");
+    EXPECT_EQ(form.LatestResult(), u"");
+    EXPECT_EQ(window.saveEnabled, false);
+    EXPECT_TRUE(form.Encoded);  // left as it was
+
+    window.clipboard.reset();
+    form.Command7_Click();
+    EXPECT_EQ(window.text, u"");
+}
+
+TEST_F(Form1Test, CopyReplacesTheClipboardWithTheBox) {
+    window.clipboard = u"old";
+    Type(u"one\r\ntwo");
+    form.Command6_Click();
+    EXPECT_EQ(window.clipboardClears, 1);
+    EXPECT_EQ(window.clipboard, u"one\r\ntwo");
+
+    Type(u"");
+    form.Command6_Click();
+    EXPECT_EQ(window.clipboard, u"");
+}
+
+TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {
+    window.wrap = 0;
+    Type(u"A");
+    form.Command4_Click();
+    form.Command5_Click();
+    EXPECT_EQ(window.text, u"");
+    EXPECT_EQ(form.LatestResult(), u"");
+    EXPECT_EQ(window.saveEnabled, false);
+    EXPECT_TRUE(form.Encoded);
+    EXPECT_EQ(window.wrap, 0);
+}
+
+TEST_F(Form1Test, WebsiteOpensTheHomePageQuietly) {
+    std::vector<std::tuple<std::uintptr_t, std::string, std::string>> calls;
+    mShellExecute::SetOpener([&calls](std::uintptr_t owner, const std::string& op,
+                                      const std::string& file) {
+        calls.emplace_back(owner, op, file);
+        return 2;  // "file not found": a failure, which must stay silent
+    });
+    form.cmdWebsite_Click();
+    mShellExecute::SetOpener(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(calls[0]), window.handle);
+    EXPECT_EQ(std::get<1>(calls[0]), "open");
+    EXPECT_EQ(std::get<2>(calls[0]), OSTRANE_HOME_PAGE);
+    EXPECT_NE(std::get<2>(calls[0]).find("/verdaline/"), std::string::npos);
+    EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(Form1Test, ExitClosesTheWindow) {
+    form.Command2_Click();
+    EXPECT_TRUE(window.closed);
+}
+
+}  // namespace

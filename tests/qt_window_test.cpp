@@ -1,0 +1,186 @@
+// The real Qt window, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "Form1.h"
+#include "QtFileOutput.h"
+#include "QtFormWindow.h"
+#include "TestText.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "qt_window_test";
+char* argv[] = {arg0, nullptr};
+
+class QtWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        window.ConnectTo(form);
+        form.Form_Load();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    template <typename T>
+    T* Child(const char* name) {
+        T* child = window.findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QPlainTextEdit* Box() { return Child<QPlainTextEdit>("text1"); }
+
+    // Closes each message box as it opens, recording its title and text.
+    // The timer dies with the fixture, so no answer outlives its test.
+    void AnswerMessages() {
+        QObject::connect(&answerer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages.push_back({box->windowTitle(), box->text(), box->icon()});
+                box->accept();
+            }
+        });
+        answerer.start(5);
+    }
+
+    struct Message {
+        QString title, text;
+        QMessageBox::Icon icon;
+    };
+    std::vector<Message> messages;
+    QTimer answerer;
+    QtFormWindow window;
+    QtFileOutput files;
+    Form1 form{window, files};
+};
+
+TEST_F(QtWindowTest, StartsCentredInItsStartUpState) {
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowTitle().startsWith("Ostrane - v1.01 - "));
+    EXPECT_TRUE(window.windowTitle().endsWith("15th August 2009"));
+    EXPECT_EQ(window.size(), QSize(723, 307));
+    EXPECT_FALSE(Child<QPushButton>("Command3")->isEnabled());
+    EXPECT_EQ(Child<QCheckBox>("chkWrap")->checkState(), Qt::Checked);
+    EXPECT_TRUE(Box()->toPlainText().isEmpty());
+    EXPECT_FALSE(Box()->isReadOnly());
+    const QRect screen = window.screen()->geometry();
+    EXPECT_NEAR(window.frameGeometry().center().x(), screen.center().x(), 2);
+    EXPECT_NEAR(window.frameGeometry().center().y(), screen.center().y(), 2);
+}
+
+TEST_F(QtWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
+    struct Control {
+        const char* name;
+        const char* caption;
+        QRect geometry;
+    } controls[] = {
+        {"text1", "", QRect(84, 4, 633, 297)},
+        {"Command7", "&Paste", QRect(8, 8, 70, 28)},
+        {"Command6", "&Copy", QRect(8, 136, 70, 28)},
+        {"Command5", "&Clear", QRect(8, 104, 70, 28)},
+        {"Command4", "&Encode", QRect(8, 40, 70, 28)},
+        {"Command3", "&Save", QRect(8, 168, 70, 28)},
+        {"Command2", "E&xit", QRect(8, 232, 70, 28)},
+        {"Command1", "&Decode", QRect(8, 72, 70, 28)},
+        {"cmdWebsite", "&Website", QRect(8, 200, 70, 28)},
+        {"chkWrap", "Wrap", QRect(16, 272, 61, 21)},
+    };
+    for (const Control& c : controls) {
+        auto* w = Child<QWidget>(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_EQ(b->text(), c.caption);
+        }
+    }
+    // Tab walks the controls in their order, from the text box round to it again.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.SetSaveEnabled(true);  // a disabled button is skipped
+    Box()->setFocus();
+    for (std::size_t k = 1; k <= std::size(controls); ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(),
+                  controls[k % std::size(controls)].name);
+    }
+    // Resizing moves nothing.
+    window.resize(1000, 600);
+    EXPECT_EQ(Child<QWidget>("Command2")->geometry(), QRect(8, 232, 70, 28));
+    EXPECT_EQ(Box()->font().family(), Box()->font().families().value(0));
+}
+
+TEST_F(QtWindowTest, TypingAndEncodingShowsTheWrappedResult) {
+    Box()->setFocus();
+    QTest::keyClicks(Box(), QString(61, 'x'));
+    QTest::mouseClick(Child<QPushButton>("Command4"), Qt::LeftButton);
+    const std::u16string encoding = form.LatestResult();
+    ASSERT_EQ(encoding.size(), 84u);
+    EXPECT_EQ(window.Text(), encoding.substr(0, 80) + u"\r\n" + encoding.substr(80) + u"\r\n");
+    EXPECT_TRUE(Child<QPushButton>("Command3")->isEnabled());
+}
+
+TEST_F(QtWindowTest, TextContractKeepsNoBreakSpacesAndUsesCrLf) {
+    window.SetText(u"a\u00A0b\r\nc\rd\ne");
+    EXPECT_EQ(Box()->blockCount(), 4);
+    EXPECT_EQ(window.Text(), u"a\u00A0b\r\nc\r\nd\r\ne");
+    window.SetText(u"");
+    Box()->setFocus();
+    QTest::keyClicks(Box(), QString::fromUtf16(u"x\u00A0y"));
+    QTest::keyClick(Box(), Qt::Key_Return);
+    QTest::keyClicks(Box(), "z");
+    EXPECT_EQ(window.Text(), u"x\u00A0y\r\nz");
+}
+
+TEST_F(QtWindowTest, EncodeErrorShowsOneMessageAndKeepsTheText) {
+    window.SetText(u"ok\r\n \u0142");
+    AnswerMessages();
+    QTest::mouseClick(Child<QPushButton>("Command4"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Encode error");
+    EXPECT_EQ(messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(messages[0].text,
+              QString::fromUtf16(u"Cannot encode \"\u0142\" (U+0142) at line 2, column 2: it has "
+                                 u"no Windows-1252 code."));
+    EXPECT_EQ(window.Text(), u"ok\r\n \u0142");
+}
+
+TEST_F(QtWindowTest, DecodingAPastedPartShowsBothMessages) {
+    window.SetText(u"--b\r\nContent-Type: text/plain\r\n\r\nSGVs\r\nbG8=\r\n--b--");
+    AnswerMessages();
+    QTest::mouseClick(Child<QPushButton>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "Found MIME header and removed it");
+    EXPECT_EQ(messages[1].text, "Found MIME tail and removed it");
+    EXPECT_EQ(messages[0].title, "Project1");
+    EXPECT_EQ(window.Text(), u"Hello");
+}
+
+TEST_F(QtWindowTest, ClipboardRoundTrip) {
+    window.SetText(u"one\r\ntwo\u00A0");
+    QTest::mouseClick(Child<QPushButton>("Command6"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"one\ntwo\u00A0"));
+    QGuiApplication::clipboard()->setText("x\r\ny\rz");
+    QTest::mouseClick(Child<QPushButton>("Command7"), Qt::LeftButton);
+    EXPECT_EQ(window.Text(), u"x\r\ny\r\nz");
+    EXPECT_FALSE(Child<QPushButton>("Command3")->isEnabled());
+}
+
+TEST_F(QtWindowTest, ExitEndsTheEventLoop) {
+    QTimer::singleShot(0, [this] {
+        QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// A window that records what the command logic does to it, for tests without Qt.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FormWindow.h"
+
+struct ShownMessage {
+    std::u16string text;
+    std::u16string title;
+    std::u16string boxText;  // what the text box showed while the message was open
+};
+
+class FakeWindow : public FormWindow {
+public:
+    std::u16string text;
+    std::vector<std::u16string> textWrites;  // every SetText, in order
+    int wrap = 0;
+    std::optional<bool> saveEnabled;  // unset until the logic sets it
+    std::u16string caption;
+    std::vector<ShownMessage> messages;
+    std::optional<std::u16string> clipboard;  // nothing: the clipboard holds no text
+    int clipboardClears = 0;
+    double screenWidth = 19200, screenHeight = 10800;
+    double width = 11085, height = 5070, left = 0, top = 0;
+    WindowState state = WindowState::Normal;
+    std::vector<std::pair<double, double>> moves;
+    bool shown = false;
+    bool closed = false;
+    std::uintptr_t handle = 0x1234;
+
+    std::u16string Text() const override { return text; }
+    void SetText(const std::u16string& t) override {
+        text = t;
+        textWrites.push_back(t);
+    }
+    int WrapValue() const override { return wrap; }
+    void SetWrapValue(int value) override { wrap = value; }
+    void SetSaveEnabled(bool enabled) override { saveEnabled = enabled; }
+    void SetCaption(const std::u16string& c) override { caption = c; }
+    void ShowMessage(const std::u16string& t, const std::u16string& title) override {
+        messages.push_back({t, title, text});
+    }
+    void ClearClipboard() override {
+        clipboard.reset();
+        ++clipboardClears;
+    }
+    void SetClipboardText(const std::u16string& t) override { clipboard = t; }
+    std::u16string ClipboardText() const override { return clipboard.value_or(u""); }
+    double ScreenWidth() const override { return screenWidth; }
+    double ScreenHeight() const override { return screenHeight; }
+    double Width() const override { return width; }
+    double Height() const override { return height; }
+    double Left() const override { return left; }
+    double Top() const override { return top; }
+    WindowState State() const override { return state; }
+    void Move(double l, double t) override {
+        left = l;
+        top = t;
+        moves.emplace_back(l, t);
+    }
+    void Show() override { shown = true; }
+    void CloseAndQuit() override { closed = true; }
+    std::uintptr_t Handle() const override { return handle; }
+};
+
+// Keeps written files in memory; a path listed in failures fails with that reason.
+class FakeFileOutput : public FileOutput {
+public:
+    std::map<std::u16string, std::string> files;
+    std::map<std::u16string, std::u16string> failures;
+
+    std::optional<std::u16string> WriteAll(const std::u16string& path,
+                                           const std::string& bytes) override {
+        if (auto f = failures.find(path); f != failures.end()) return f->second;
+        files[path] = bytes;
+        return std::nullopt;
+    }
+};

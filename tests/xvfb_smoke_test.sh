@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts the built program on a real X server and finds its window by its caption.
+set -euo pipefail
+program=$1
+export -n QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "$1" & pid=$!
+  for i in $(seq 1 100); do
+    if id=$(xdotool search --name "^Ostrane - v1.01 - .*15th August 2009$" 2>/dev/null | head -n1) && [ -n "$id" ]; then
+      xdotool getwindowgeometry "$id"
+      kill "$pid"; wait "$pid" 2>/dev/null || true
+      exit 0
+    fi
+    sleep 0.1
+  done
+  echo "no window with the caption appeared" >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+' _ "$program" >"$log" 2>&1 || { cat "$log"; exit 1; }
+cat "$log"
+echo "found the window by its caption"

@@ -7,6 +7,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtShell.h"
+#include "mStripStr.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion("1.01");
     QApplication::setDesktopFileName("org.ostrane.Ostrane");
     InstallBrowserOpener();
+    mStripStr::SetYieldHook([] { QCoreApplication::processEvents(); });
 
     QtFormWindow window;
     QtFileOutput files;

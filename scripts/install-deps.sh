@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   clang libclang-rt-dev
   desktop-file-utils appstream
+  dpkg-dev librsvg2-bin imagemagick
   coreutils
 )
 [ "$#" -gt 0 ] && packages+=("$@")

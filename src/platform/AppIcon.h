@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// The program's icon, drawn at the sizes desktops ask for.
+// The program's icon, at the sizes desktops ask for; the same picture as the installed one.
 QIcon AppIcon();

@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/icons"
 svg=org.ostrane.Ostrane.svg
-for size in 16 32 48 64 128 256; do
+for size in 16 32 48 64 96 128 256; do
   rsvg-convert -w "$size" -h "$size" "$svg" -o "org.ostrane.Ostrane-$size.png"
 done
 # -strip keeps timestamps out of the PNGs, so that a render of an unchanged SVG changes nothing.
-for size in 16 32 48 64 128 256; do
+for size in 16 32 48 64 96 128 256; do
   convert "org.ostrane.Ostrane-$size.png" -strip "PNG32:org.ostrane.Ostrane-$size.png"
 done
 convert org.ostrane.Ostrane-{16,32,48,256}.png ../windows/ostrane.ico

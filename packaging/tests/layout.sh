@@ -20,6 +20,7 @@ $prefix/share/icons/hicolor/16x16/apps/$id.png
 $prefix/share/icons/hicolor/32x32/apps/$id.png
 $prefix/share/icons/hicolor/48x48/apps/$id.png
 $prefix/share/icons/hicolor/64x64/apps/$id.png
+$prefix/share/icons/hicolor/96x96/apps/$id.png
 $prefix/share/icons/hicolor/128x128/apps/$id.png
 $prefix/share/icons/hicolor/256x256/apps/$id.png
 $prefix/share/icons/hicolor/scalable/apps/$id.svg
@@ -44,7 +45,7 @@ EOF2
   grep -q '^Comment=.' "$desktop" || fail "the desktop entry has no Comment"
 
   local size png geometry
-  for size in 16 32 48 64 128 256; do
+  for size in 16 32 48 64 96 128 256; do
     png=$base/share/icons/hicolor/${size}x${size}/apps/$icon.png
     if [ ! -f "$png" ]; then
       fail "Icon=$icon has no ${size}x${size} PNG in hicolor"

@@ -1,13 +1,13 @@
 #include "AppIcon.h"
 
-#include <QString>
+#include <QDir>
 
 QIcon AppIcon() {
     // The PNGs that the desktop installs, compiled in, so that the window shows the same picture
-    // as the launcher and needs no installed files.
+    // as the launcher and needs no installed files. Each is drawn for its size, which beats
+    // scaling one picture; QIcon reads the sizes from the files.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QString(":/icons/org.ostrane.Ostrane-%1.png").arg(size), QSize(size, size));
-    }
+    const QDir icons(":/icons", "org.ostrane.Ostrane-*.png");
+    for (const QString& name : icons.entryList()) icon.addFile(icons.filePath(name));
     return icon;
 }

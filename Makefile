@@ -23,6 +23,15 @@ run: build
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# A Debian package of the program, its launcher and icons, in $(BUILD)/package/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
+
+# docs/screenshot.png, taken of the real window on a virtual X server.
+screenshot: build
+	@bash scripts/screenshot.sh $(BUILD)/src/ostrane docs/screenshot.png
+
 format:
 	@find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 

@@ -32,6 +32,11 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Codec benchmarks beside memcpy, Qt and GNU base64, then the real window end to end.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ostrane_bench
+	@bash bench/run.sh $(BUILD)
+
 # A Debian package of the program, its launcher and icons, in $(BUILD)/package/.
 package: build
 	@cd $(BUILD) && cpack -G DEB

@@ -42,9 +42,15 @@ unsigned char ShiftRight6(unsigned char b);
 // characters. Needs EncodeTable built.
 void EncodeGroup(std::array<unsigned char, 4>& GroupBytes);
 
+// Which inner loops EncodeText and DecodeText use: by default the fastest the processor has
+// (vector loops where it supports them), or the portable ones only. Results are the same either
+// way; tests and benchmarks set this to compare the two.
+enum class Kernels { Fastest, Portable };
+void SetKernels(Kernels kernels);
+
 // Thrown by EncodeText for a character that has no Windows-1252 byte.
 class EncodeError : public std::runtime_error {
-public:
+  public:
     EncodeError(std::size_t position, char32_t character);
     // 0-based index of the offending code unit in the text (the first of a surrogate pair).
     std::size_t Position() const { return position_; }
@@ -52,7 +58,7 @@ public:
     // (an unpaired surrogate reports its own value).
     char32_t Character() const { return character_; }
 
-private:
+  private:
     std::size_t position_;
     char32_t character_;
 };

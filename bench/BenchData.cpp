@@ -1,0 +1,90 @@
+#include "BenchData.h"
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+#include "Windows1252.h"
+
+namespace BenchData {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// A fixed generator: every program sees the same text for the same size.
+std::mt19937_64 Generator() {
+    return std::mt19937_64(20090815);
+}
+
+}  // namespace
+
+std::u16string MailText(std::size_t n) {
+    static const char16_t* const kWords[] = {
+        u"the",         u"attachment", u"message", u"sent",      u"with",
+        u"regards",     u"and",        u"for",     u"caf\u00E9", u"na\u00EFve",
+        u"price",       u"\u20AC20",   u"of",      u"to",        u"\u201Cquoted\u201D",
+        u"Stra\u00DFe", u"is",         u"\u2013",  u"reply",     u"a",
+        u"Base64",      u"line",       u"please",  u"find",      u"enclosed",
+        u"M\u00FCller", u"in",
+    };
+    std::mt19937_64 random = Generator();
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
+    std::u16string text;
+    text.reserve(n + 80);
+    std::size_t column = 0;
+    while (text.size() < n) {
+        const std::u16string_view word = kWords[pick(random)];
+        if (column > 0 && column + 1 + word.size() > 72) {
+            text += u"\r\n";
+            column = 0;
+        } else if (column > 0) {
+            text += u' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    text.resize(n);
+    return text;
+}
+
+std::u16string Paste76(std::size_t n) {
+    std::mt19937_64 random = Generator();
+    const std::size_t lines = n / 78;
+    std::u16string text;
+    text.reserve(lines * 78);
+    for (std::size_t line = 0; line < lines; ++line) {
+        // 57 random bytes give 76 characters.
+        for (int group = 0; group < 19; ++group) {
+            const auto bits = static_cast<unsigned>(random() & 0xFFFFFF);
+            for (int shift = 18; shift >= 0; shift -= 6)
+                text += static_cast<char16_t>(kAlphabet[(bits >> shift) & 63]);
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+std::u16string Spaced(std::size_t n) {
+    std::mt19937_64 random = Generator();
+    std::u16string text(n, u' ');
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k % 4 != 3) text[k] = static_cast<char16_t>(kAlphabet[random() & 63]);
+    }
+    return text;
+}
+
+std::string Bytes(const std::u16string& text) {
+    auto bytes = Windows1252::ToBytes(text);
+    if (!bytes) throw std::invalid_argument("bench text holds a character without a byte");
+    return *bytes;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace BenchData

@@ -1,0 +1,359 @@
+// End-to-end timings of the real window on Qt's offscreen platform: text in the box, a button
+// pressed, the result painted. Each case runs in a child process of its own so that its peak
+// RSS is its own; beside every run the child times the matching GNU base64 process on the same
+// bytes, so that each ratio comes from one run on one machine state.
+//
+//   ostrane_e2e_timer [runs]          every case at 1, 10 and 50 MB, then the responsiveness one
+//   ostrane_e2e_timer --case C --mb N --runs R     one case (encode-wrap, encode-nowrap, decode)
+//   ostrane_e2e_timer --responsive --mb N --runs R [--wrap]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchData.h"
+#include "Form1.h"
+#include "QtFileOutput.h"
+#include "QtFormWindow.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Wall time of one whole `base64 args...` process reading path and writing to /dev/null.
+double TimeBase64(const std::vector<std::string>& args, const std::string& path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>("base64")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int failed = posix_spawnp(&pid, "base64", &actions, nullptr, argv.data(), environ);
+    int status = 0;
+    if (!failed) waitpid(pid, &status, 0);
+    const auto stop = Clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "base64 failed on %s\n", path.c_str());
+        std::exit(1);
+    }
+    return Seconds(start, stop);
+}
+
+// Notes every paint of the box, so that a timing can stop once the result is on screen.
+class PaintWatch : public QObject {
+  public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// The real window with its form, shown on the offscreen screen.
+class Harness {
+  public:
+    Harness() {
+        window.ConnectTo(form);
+        form.Form_Load();
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+               Clock::now() < until) {
+            QCoreApplication::processEvents();
+        }
+        box = window.findChild<QWidget*>("text1");
+        if (!box) {
+            std::fprintf(stderr, "no text1 in the window\n");
+            std::exit(1);
+        }
+        auto* area = qobject_cast<QAbstractScrollArea*>(box);
+        paintTarget = area ? area->viewport() : box;
+        scrollBar = area ? area->verticalScrollBar() : nullptr;
+        paintTarget->installEventFilter(&watch);
+        box->setFocus();
+    }
+
+    // Runs action, then the event loop until the box has painted; the time of both.
+    double TimeUntilPainted(const std::function<void()>& action) {
+        QCoreApplication::processEvents();
+        watch.painted = false;
+        const auto start = Clock::now();
+        action();
+        const auto until = start + std::chrono::seconds(300);
+        while (!watch.painted && Clock::now() < until) QCoreApplication::processEvents();
+        const auto stop = Clock::now();
+        if (!watch.painted) std::fprintf(stderr, "the box never painted\n");
+        return Seconds(start, stop);
+    }
+
+    void Click(const char* button) { window.findChild<QPushButton*>(button)->click(); }
+
+    QtFormWindow window;
+    QtFileOutput files;
+    Form1 form{window, files};
+    QWidget* box = nullptr;
+    QWidget* paintTarget = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    PaintWatch watch;
+};
+
+struct Case {
+    const char* name;
+    bool decode;
+    int wrap;
+};
+
+const Case kCases[] = {
+    {"encode-wrap", false, 1},
+    {"encode-nowrap", false, 0},
+    {"decode", true, 0},
+};
+
+std::u16string Input(const Case& c, std::size_t chars) {
+    return c.decode ? BenchData::Paste76(chars) : BenchData::MailText(chars);
+}
+
+std::string TempPath(const char* what, std::size_t mb) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/ostrane-e2e-" + what + "-" +
+           std::to_string(mb) + "-" + std::to_string(getpid()) + ".bin";
+}
+
+int RunCase(const Case& c, std::size_t mb, int runs) {
+    Harness h;
+    const std::size_t chars = mb * BenchData::kMegabyte;
+    const std::string path = TempPath(c.name, mb);
+    std::size_t inputChars = 0;
+    {
+        const std::u16string input = Input(c, chars);
+        inputChars = input.size();
+        if (!BenchData::WriteFile(path, BenchData::Bytes(input))) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const std::vector<std::string> base64Args =
+        c.decode ? std::vector<std::string>{"-d", "-i"} : std::vector<std::string>{"-w0"};
+    std::vector<double> box, gnu;
+    std::size_t resultChars = 0;
+    for (int run = 0; run < runs; ++run) {
+        // The input lives only in the box while the command runs, as it would after a paste.
+        {
+            std::u16string input = Input(c, chars);
+            h.window.SetText(input);
+        }
+        h.window.SetWrapValue(c.wrap);
+        h.TimeUntilPainted([] {});
+        box.push_back(h.TimeUntilPainted([&] { h.Click(c.decode ? "Command1" : "Command4"); }));
+        resultChars = h.window.Text().size();
+        gnu.push_back(TimeBase64(base64Args, path));
+    }
+    std::remove(path.c_str());
+    std::printf("RESULT %s %zu %.6f %.6f %ld %zu %zu\n", c.name, mb, Median(box), Median(gnu),
+                PeakRssKb(), inputChars, resultChars);
+    return 0;
+}
+
+// Scrolling, select all and copy on a large result already in the box.
+int RunResponsive(std::size_t mb, int runs, bool wrap) {
+    Harness h;
+    {
+        std::u16string input = BenchData::MailText(mb * BenchData::kMegabyte);
+        h.window.SetText(input);
+    }
+    h.window.SetWrapValue(wrap ? 1 : 0);
+    h.TimeUntilPainted([&] { h.Click("Command4"); });
+    const std::size_t resultChars = h.window.Text().size();
+    std::map<std::string, std::vector<double>> times;
+    for (int run = 0; run < runs; ++run) {
+        h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_Home, Qt::ControlModifier); });
+        times["ctrl-end"].push_back(
+            h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_End, Qt::ControlModifier); }));
+        if (h.scrollBar) {
+            h.TimeUntilPainted([&] { h.scrollBar->setValue(h.scrollBar->minimum()); });
+            times["scrollbar-end"].push_back(
+                h.TimeUntilPainted([&] { h.scrollBar->setValue(h.scrollBar->maximum()); }));
+        }
+        times["page-up"].push_back(
+            h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_PageUp); }));
+        times["select-all"].push_back(
+            h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_A, Qt::ControlModifier); }));
+        const auto start = Clock::now();
+        QTest::keyClick(h.box, Qt::Key_C, Qt::ControlModifier);
+        times["ctrl-c"].push_back(Seconds(start, Clock::now()));
+        const auto copied = static_cast<std::size_t>(QGuiApplication::clipboard()->text().size());
+        if (copied + resultChars / 81 * (wrap ? 1 : 0) < resultChars / 2) {
+            std::fprintf(stderr, "copy gave %zu characters of %zu\n", copied, resultChars);
+        }
+        const auto button = Clock::now();
+        h.Click("Command6");
+        times["copy-button"].push_back(Seconds(button, Clock::now()));
+        QTest::keyClick(h.box, Qt::Key_Right);  // drops the selection for the next round
+    }
+    for (const auto& [what, values] : times) {
+        std::printf("RESPONSIVE %s %zu %s %.6f %zu\n", wrap ? "wrap" : "nowrap", mb, what.c_str(),
+                    Median(values), resultChars);
+    }
+    return 0;
+}
+
+// Runs this program again with args and returns the lines it printed.
+std::vector<std::string> Child(const std::string& args) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = '\0';
+    const std::string command = "'" + std::string(self) + "' " + args;
+    std::vector<std::string> lines;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+        pclose(pipe);
+    }
+    return lines;
+}
+
+int RunAll(int runs, const std::vector<std::size_t>& sizes) {
+    std::printf(
+        "End to end on the real window (offscreen), median of %d runs; base64 is the whole\n"
+        "GNU process on the same bytes (-w0 to encode, -d -i to decode), timed beside it.\n\n",
+        runs);
+    std::printf("%-14s %5s %10s %10s %8s %8s %9s %10s %8s\n", "case", "MB", "window s", "base64 s",
+                "ratio", "vs 10MB", "peak MB", "in+out MB", "RSS x");
+    for (const Case& c : kCases) {
+        double at10 = 0;
+        for (std::size_t mb : sizes) {
+            char args[128];
+            std::snprintf(args, sizeof args, "--case %s --mb %zu --runs %d", c.name, mb, runs);
+            for (const std::string& line : Child(args)) {
+                char name[64];
+                std::size_t size = 0, in = 0, out = 0;
+                double window = 0, gnu = 0;
+                long peak = 0;
+                if (std::sscanf(line.c_str(), "RESULT %63s %zu %lf %lf %ld %zu %zu", name, &size,
+                                &window, &gnu, &peak, &in, &out) != 7) {
+                    continue;
+                }
+                if (size == 10) at10 = window;
+                const double utf16Mb = 2.0 * static_cast<double>(in + out) / 1e6;
+                const double peakMb = static_cast<double>(peak) * 1024 / 1e6;
+                char vs10[16] = "";
+                if (size != 10 && at10 > 0)
+                    std::snprintf(vs10, sizeof vs10, "%.2fx", window / at10);
+                std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %9.1f %10.1f %7.2fx\n", name, size,
+                            window, gnu, window / gnu, vs10, peakMb, utf16Mb, peakMb / utf16Mb);
+            }
+            std::fflush(stdout);
+        }
+    }
+    const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());
+    std::printf("\nResponsiveness on the result of a %zu MB input (median of %d, seconds):\n",
+                largest, runs);
+    for (const char* wrap : {"", " --wrap"}) {
+        char args[128];
+        std::snprintf(args, sizeof args, "--responsive --mb %zu --runs %d%s", largest, runs, wrap);
+        for (const std::string& line : Child(args)) {
+            char mode[16], what[32];
+            std::size_t size = 0, chars = 0;
+            double seconds = 0;
+            if (std::sscanf(line.c_str(), "RESPONSIVE %15s %zu %31s %lf %zu", mode, &size, what,
+                            &seconds, &chars) == 5) {
+                std::printf("  %-7s %-14s %8.4f   (%zu characters in the box)\n", mode, what,
+                            seconds, chars);
+            }
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string caseName;
+    std::size_t mb = 10;
+    int runs = 5;
+    bool responsive = false, wrap = false;
+    std::vector<std::size_t> sizes{1, 10, 50};
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        const bool hasValue = k + 1 < args.size();
+        if (a == "--case" && hasValue) {
+            caseName = args[++k];
+        } else if (a == "--mb" && hasValue) {
+            mb = std::stoul(args[++k]);
+        } else if (a == "--runs" && hasValue) {
+            runs = std::stoi(args[++k]);
+        } else if (a == "--sizes" && hasValue) {
+            sizes.clear();
+            for (const char* p = args[++k].c_str(); *p;) {
+                char* end = nullptr;
+                sizes.push_back(std::strtoul(p, &end, 10));
+                p = *end ? end + 1 : end;
+            }
+        } else if (a == "--responsive") {
+            responsive = true;
+        } else if (a == "--wrap") {
+            wrap = true;
+        } else if (k == 0 && std::isdigit(static_cast<unsigned char>(a[0]))) {
+            runs = std::stoi(a);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [runs] [--sizes 1,10,50] | --case NAME --mb N --runs R | "
+                         "--responsive --mb N --runs R [--wrap]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (caseName.empty() && !responsive) return RunAll(runs, sizes);
+
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    if (responsive) return RunResponsive(mb, runs, wrap);
+    for (const Case& c : kCases) {
+        if (caseName == c.name) return RunCase(c, mb, runs);
+    }
+    std::fprintf(stderr, "unknown case %s\n", caseName.c_str());
+    return 2;
+}

@@ -1,0 +1,186 @@
+// The fast codec against the plain reference, with the vector loops and with the portable ones:
+// random texts, and inputs built to hit the edges of the blocks the fast loops work on.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+#include "ReferenceCodec.h"
+#include "TestText.h"
+#include "Windows1252.h"
+#include "mRadix64.h"
+
+namespace {
+
+using mRadix64::DecodeText;
+using mRadix64::EncodeText;
+using mRadix64::Kernels;
+
+// The first position of a character without a byte, as the reference sees it.
+std::optional<std::size_t> FirstWithoutByte(const std::u16string& text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (!Reference::ByteOf(text[k])) return k;
+    }
+    return std::nullopt;
+}
+
+// EncodeText agrees with the reference: the same result, or a failure naming the same place.
+void ExpectEncodeAgrees(const std::u16string& text) {
+    const auto expected = Reference::Encode(text);
+    if (expected) {
+        EXPECT_EQ(EncodeText(text), *expected) << U8(text);
+        return;
+    }
+    try {
+        EncodeText(text);
+        ADD_FAILURE() << "no failure for " << U8(text);
+    } catch (const mRadix64::EncodeError& e) {
+        EXPECT_EQ(e.Position(), FirstWithoutByte(text).value()) << U8(text);
+    }
+}
+
+void ExpectDecodeAgrees(const std::u16string& text) {
+    EXPECT_EQ(DecodeText(text), Reference::Decode(text)) << U8(text);
+}
+
+std::u16string RandomText(std::mt19937& random, std::size_t length, const std::u16string& pool) {
+    std::u16string text(length, u' ');
+    for (char16_t& c : text) c = pool[random() % pool.size()];
+    return text;
+}
+
+const std::u16string kAlphabet =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Characters a vector loop could mistake for alphabet characters or for their own bytes: low
+// bytes that are letters ("A" in U+0141, U+8041, U+FF41), C1 controls without a byte, the
+// code page's 0x80-0x9F row, surrogates, and the edges of the ranges the loops test.
+const std::u16string kTricky =
+    u"\u0141\u8041\uFF41\u0100\u0130\u002B\u012F\u0080\u0085\u009F\u0081\u008D\u20AC\u0178"
+    u"\u00A0\u00FF\u007F\u0040\u005B\u0060\u007B\u002F\u003A\u0030\u0039\uFFFF\u7FFF\u8000" +
+    std::u16string{char16_t(0xD800), char16_t(0xDC00), char16_t(0xDBFF), char16_t(0xDFFF)};
+
+// The character of every byte.
+std::u16string EveryByte() {
+    std::u16string all;
+    for (int b = 0; b < 256; ++b) all += Windows1252::ToChar(static_cast<unsigned char>(b));
+    return all;
+}
+
+class FastCodec : public ::testing::TestWithParam<Kernels> {
+  protected:
+    void SetUp() override { mRadix64::SetKernels(GetParam()); }
+    void TearDown() override { mRadix64::SetKernels(Kernels::Fastest); }
+};
+
+TEST_P(FastCodec, RandomTextsOfEveryShortLengthAgree) {
+    std::mt19937 random(1252);
+    struct Pool {
+        const char* name;
+        std::u16string chars;
+    } pools[] = {
+        {"alphabet", kAlphabet},
+        {"alphabet with noise and padding", kAlphabet + kAlphabet + u"==\r\n \t-." + kTricky},
+        {"every byte's character", EveryByte()},
+        {"mostly ASCII, now and then no byte", kAlphabet + kAlphabet + kAlphabet + kTricky},
+    };
+    for (const Pool& pool : pools) {
+        SCOPED_TRACE(pool.name);
+        for (std::size_t length = 0; length < 200; ++length) {
+            for (int round = 0; round < 3; ++round) {
+                const std::u16string text = RandomText(random, length, pool.chars);
+                ExpectEncodeAgrees(text);
+                ExpectDecodeAgrees(text);
+            }
+        }
+    }
+}
+
+TEST_P(FastCodec, LongRandomTextsAgree) {
+    std::mt19937 random(8151);
+    const std::u16string everyByte = EveryByte();
+    for (std::size_t length : {4096u, 65537u, 100002u}) {
+        const std::u16string text = RandomText(random, length, everyByte);
+        ExpectEncodeAgrees(text);
+        // Its encoding in lines of 76 with CR LF, the shape of a pasted attachment.
+        const std::u16string encoding = EncodeText(text);
+        std::u16string pasted;
+        for (std::size_t p = 0; p < encoding.size(); p += 76) {
+            pasted += encoding.substr(p, 76) + u"\r\n";
+        }
+        EXPECT_EQ(DecodeText(pasted), text);
+        ExpectDecodeAgrees(pasted);
+        ExpectDecodeAgrees(RandomText(random, length, kAlphabet + u"\r\n=" + kTricky));
+    }
+}
+
+// Every character of the code page, and a tricky one, in every position of the first blocks.
+TEST_P(FastCodec, EveryCharacterInEveryPositionOfABlock) {
+    std::mt19937 random(7);
+    const std::u16string base = RandomText(random, 100, kAlphabet);
+    const std::u16string candidates = kTricky + u"=\r\n " + EveryByte();
+    for (char16_t c : candidates) {
+        for (std::size_t at = 0; at < 70; ++at) {
+            std::u16string text = base;
+            text[at] = c;
+            ExpectEncodeAgrees(text);
+            ExpectDecodeAgrees(text);
+        }
+    }
+}
+
+// "=" anywhere: in every position, alone and in pairs, inside runs long enough for the vector
+// loops, so that the group it shortens is followed by more.
+TEST_P(FastCodec, PaddingAnywhere) {
+    std::mt19937 random(9);
+    const std::u16string base = RandomText(random, 96, kAlphabet);
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        for (const std::u16string pad : {u"=", u"==", u"===", u"=\r\n="}) {
+            std::u16string text = base;
+            text.replace(at, pad.size(), pad);
+            ExpectDecodeAgrees(text);
+            ExpectDecodeAgrees(base.substr(0, at) + pad + base.substr(at));
+        }
+    }
+}
+
+// The first character without a byte is the one named, wherever it is and whatever follows.
+TEST_P(FastCodec, EncodeNamesTheFirstCharacterWithoutAByte) {
+    const std::u16string base(100, u'x');
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        for (char16_t bad : {char16_t(0x0141), char16_t(0x0080), char16_t(0xD800)}) {
+            std::u16string text = base;
+            text[at] = bad;
+            if (at + 5 < text.size()) text[at + 5] = u'\u0142';  // a later one is not named
+            try {
+                EncodeText(text);
+                ADD_FAILURE() << "no failure at " << at;
+            } catch (const mRadix64::EncodeError& e) {
+                EXPECT_EQ(e.Position(), at);
+                EXPECT_EQ(e.Character(), static_cast<char32_t>(bad));
+            }
+        }
+    }
+}
+
+// Every byte value in every output position of a decoded block comes back as its character,
+// the 0x80-0x9F row included.
+TEST_P(FastCodec, EveryByteDecodesToItsCharacterInEveryPosition) {
+    for (std::size_t shift = 0; shift < 30; ++shift) {
+        std::string bytes(shift, 'a');
+        for (int round = 0; round < 2; ++round) {
+            for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+        }
+        const std::u16string text = Windows1252::FromBytes(bytes);
+        const std::u16string encoding = EncodeText(text);
+        EXPECT_EQ(encoding, Reference::Encode(text).value());
+        EXPECT_EQ(DecodeText(encoding), text) << "shift " << shift;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastCodec, ::testing::Values(Kernels::Fastest, Kernels::Portable),
+                         [](const auto& info) {
+                             return info.param == Kernels::Fastest ? "Fastest" : "Portable";
+                         });
+
+}  // namespace

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <random>
 #include <sstream>
 
@@ -212,11 +211,12 @@ TEST_F(SaveFaultTest, AFailedSaveLosesNothingAndTheNextOneWorks) {
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
 
-            const std::u16string before = window.text;
+            const std::u16string boxBefore = window.text, resultBefore = form.LatestResult();
             form.DecodedFileName = target.u16string();
             form.Command3_Click();
-            const bool stateKept = window.text == before && form.LatestResult().size() == 300000 &&
-                                   !form.Encoded && window.saveEnabled == true;
+            const bool stateKept = window.text == boxBefore &&
+                                   form.LatestResult() == resultBefore && !form.Encoded &&
+                                   window.saveEnabled == true;
             const std::string previousAfter = previous.empty() ? "" : ReadFile(previous);
             const std::string listing = Listing(folder);
 
@@ -246,10 +246,7 @@ TEST_F(SaveFaultTest, AFailedSaveLosesNothingAndTheNextOneWorks) {
             EXPECT_EQ(outcome.fields[1], kPrevious);
         }
         // No temporary file left over, and no folder created on the way.
-        const std::map<Fault, std::string> listings = {{Fault::kMissingFolder, ""},
-                                                       {Fault::kPathIsAFolder, "decoded-64.fil "}};
-        EXPECT_EQ(outcome.fields[2],
-                  listings.count(c.fault) ? listings.at(c.fault) : "decoded-64.fil ");
+        EXPECT_EQ(outcome.fields[2], c.fault == Fault::kMissingFolder ? "" : "decoded-64.fil ");
         EXPECT_EQ(outcome.fields[3], resultBytes + "\r\n");
 
         const std::string prefix = "Could not save to " + U8(target.u16string()) + ": ";

@@ -4,14 +4,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
-#include <QTextOption>
 
 #include "AppIcon.h"
 #include "Form1.h"
+#include "LargeTextBox.h"
 
 namespace {
 
@@ -24,7 +22,9 @@ std::u16string FromQString(const QString& s) {
                           static_cast<std::size_t>(s.size()));
 }
 
-int Px(int twips) { return static_cast<int>(twips / QtFormWindow::kTwipsPerPixel); }
+int Px(int twips) {
+    return static_cast<int>(twips / QtFormWindow::kTwipsPerPixel);
+}
 
 }  // namespace
 
@@ -48,18 +48,7 @@ std::u16string ToCrLf(const std::u16string& text) {
 }
 
 std::u16string ToLf(const std::u16string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k];
-        if (c == u'\r') {
-            out.push_back(u'\n');
-            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
+    return LargeText::ToLf(text);
 }
 
 }  // namespace LineBreaks
@@ -71,19 +60,19 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     // The controls keep their places whatever the window's size.
     resize(Px(10845), Px(4605));
 
-    text1_ = new QPlainTextEdit(this);
+    // A box built for multi-megabyte texts: Qt's own lay out a whole paragraph at once, which
+    // takes seconds for an encoding shown as one line.
+    text1_ = new LargeTextBox(this);
     text1_->setObjectName("text1");
     text1_->setGeometry(Px(1260), Px(60), Px(9495), Px(4455));
-    // Wrapping anywhere keeps layout linear on long lines that have no break opportunity.
-    text1_->setWordWrapMode(QTextOption::WrapAnywhere);
     QFont font;
     font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
     font.setStyleHint(QFont::Monospace);
     font.setPointSizeF(8.25);
     text1_->setFont(font);
+    // Tab moves on to the buttons (the box never takes it), so the keyboard alone can reach
+    // every control.
     text1_->setAccessibleName("Text");
-    // Tab moves on to the buttons, so the keyboard alone can reach every control.
-    text1_->setTabChangesFocus(true);
 
     command7_ = AddButton("Command7", "&Paste", 120, 120);
     command6_ = AddButton("Command6", "&Copy", 120, 2040);
@@ -98,7 +87,7 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     chkWrap_->setObjectName("chkWrap");
     chkWrap_->setGeometry(Px(240), Px(4080), Px(915), Px(315));
 
-    QWidget* order[] = {text1_,   command7_, command6_, command5_,   command4_,
+    QWidget* order[] = {text1_,    command7_, command6_, command5_,   command4_,
                         command3_, command2_, command1_, cmdWebsite_, chkWrap_};
     for (std::size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
 }
@@ -123,22 +112,21 @@ void QtFormWindow::ConnectTo(Form1& form) {
 }
 
 std::u16string QtFormWindow::Text() const {
-    // toRawText, unlike toPlainText, keeps no-break spaces; paragraph and line separators are
-    // the box's line breaks.
-    QString raw = text1_->document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QChar('\n')).replace(QChar::LineSeparator, QChar('\n'));
-    return LineBreaks::ToCrLf(FromQString(raw));
+    return text1_->Text();
 }
 
 void QtFormWindow::SetText(const std::u16string& text) {
-    text1_->setPlainText(ToQString(LineBreaks::ToLf(text)));
+    text1_->SetText(text);
 }
 
 int QtFormWindow::WrapValue() const {
     switch (chkWrap_->checkState()) {
-        case Qt::Checked: return 1;
-        case Qt::PartiallyChecked: return 2;
-        default: return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -148,9 +136,13 @@ void QtFormWindow::SetWrapValue(int value) {
                                          : Qt::Unchecked);
 }
 
-void QtFormWindow::SetSaveEnabled(bool enabled) { command3_->setEnabled(enabled); }
+void QtFormWindow::SetSaveEnabled(bool enabled) {
+    command3_->setEnabled(enabled);
+}
 
-void QtFormWindow::SetCaption(const std::u16string& caption) { setWindowTitle(ToQString(caption)); }
+void QtFormWindow::SetCaption(const std::u16string& caption) {
+    setWindowTitle(ToQString(caption));
+}
 
 void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
     QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
@@ -158,7 +150,9 @@ void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string&
     box.exec();
 }
 
-void QtFormWindow::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+void QtFormWindow::ClearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
 
 void QtFormWindow::SetClipboardText(const std::u16string& text) {
     // Qt gives the clipboard the platform's own line breaks from LF.
@@ -169,14 +163,24 @@ std::u16string QtFormWindow::ClipboardText() const {
     return LineBreaks::ToCrLf(FromQString(QGuiApplication::clipboard()->text()));
 }
 
-double QtFormWindow::ScreenWidth() const { return screen()->geometry().width() * kTwipsPerPixel; }
+double QtFormWindow::ScreenWidth() const {
+    return screen()->geometry().width() * kTwipsPerPixel;
+}
 double QtFormWindow::ScreenHeight() const {
     return screen()->geometry().height() * kTwipsPerPixel;
 }
-double QtFormWindow::Width() const { return frameGeometry().width() * kTwipsPerPixel; }
-double QtFormWindow::Height() const { return frameGeometry().height() * kTwipsPerPixel; }
-double QtFormWindow::Left() const { return frameGeometry().x() * kTwipsPerPixel; }
-double QtFormWindow::Top() const { return frameGeometry().y() * kTwipsPerPixel; }
+double QtFormWindow::Width() const {
+    return frameGeometry().width() * kTwipsPerPixel;
+}
+double QtFormWindow::Height() const {
+    return frameGeometry().height() * kTwipsPerPixel;
+}
+double QtFormWindow::Left() const {
+    return frameGeometry().x() * kTwipsPerPixel;
+}
+double QtFormWindow::Top() const {
+    return frameGeometry().y() * kTwipsPerPixel;
+}
 
 WindowState QtFormWindow::State() const {
     if (isMinimized()) return WindowState::Minimised;
@@ -190,11 +194,15 @@ void QtFormWindow::Move(double left, double top) {
          screenArea.y() + static_cast<int>(top / kTwipsPerPixel));
 }
 
-void QtFormWindow::Show() { show(); }
+void QtFormWindow::Show() {
+    show();
+}
 
 void QtFormWindow::CloseAndQuit() {
     close();
     QCoreApplication::exit(0);
 }
 
-std::uintptr_t QtFormWindow::Handle() const { return static_cast<std::uintptr_t>(winId()); }
+std::uintptr_t QtFormWindow::Handle() const {
+    return static_cast<std::uintptr_t>(winId());
+}

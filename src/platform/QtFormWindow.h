@@ -7,12 +7,12 @@
 
 class Form1;
 class QCheckBox;
-class QPlainTextEdit;
+class LargeTextBox;
 class QPushButton;
 
 class QtFormWindow : public QWidget, public FormWindow {
     Q_OBJECT
-public:
+  public:
     // Twips per logical pixel: the layout was measured on a 96 dpi screen.
     static constexpr double kTwipsPerPixel = 15.0;
 
@@ -43,10 +43,10 @@ public:
     void CloseAndQuit() override;
     std::uintptr_t Handle() const override;
 
-private:
+  private:
     QPushButton* AddButton(const char* name, const QString& caption, int left, int top);
 
-    QPlainTextEdit* text1_;
+    LargeTextBox* text1_;
     QPushButton* command7_;
     QPushButton* command6_;
     QPushButton* command5_;

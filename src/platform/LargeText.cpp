@@ -1,0 +1,288 @@
+#include "LargeText.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first position from `from` on that holds c, or n. Eight characters at a time where the
+// processor allows: the texts are megabytes long and nearly all of them are not c.
+std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    for (; from + 32 <= n; from += 32) {
+        const auto* p = reinterpret_cast<const __m128i*>(text + from);
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(p), needle);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), needle);
+        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(p + 2), needle);
+        const __m128i e = _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), needle);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e)))) break;
+    }
+    for (; from + 8 <= n; from += 8) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), needle));
+        if (mask)
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; from < n; ++from) {
+        if (text[from] == c) return from;
+    }
+    return n;
+}
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+}  // namespace
+
+LargeText::LargeText() : lineStarts_{0} {}
+
+std::u16string LargeText::ToLf(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t from = 0;
+    while (from < n) {
+        const std::size_t cr = Find(p, from, n, u'\r');
+        out.append(p + from, cr - from);
+        if (cr == n) break;
+        out.push_back(u'\n');
+        from = cr + 1;
+        if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
+    }
+    return out;
+}
+
+void LargeText::Assign(std::u16string_view text) {
+    std::u16string lf = ToLf(text);
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = Find(lf.data(), 0, lf.size(), u'\n'); at < lf.size();
+         at = Find(lf.data(), at + 1, lf.size(), u'\n')) {
+        starts.push_back(at + 1);
+    }
+    // The old text goes only once the new one is complete.
+    text_.swap(lf);
+    lineStarts_.swap(starts);
+    rowsStale_ = true;
+    history_.clear();
+    done_ = 0;
+    mayJoin_ = false;
+}
+
+std::u16string LargeText::WithCrLf() const {
+    std::u16string out;
+    out.reserve(text_.size() + lineStarts_.size() - 1);
+    for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
+        if (line > 0) out += u"\r\n";
+        out.append(text_, lineStarts_[line], LineEnd(line) - lineStarts_[line]);
+    }
+    return out;
+}
+
+std::size_t LargeText::LineEnd(std::size_t line) const {
+    return line + 1 < lineStarts_.size() ? lineStarts_[line + 1] - 1 : text_.size();
+}
+
+std::size_t LargeText::LineOf(std::size_t position) const {
+    return static_cast<std::size_t>(
+        std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position) - lineStarts_.begin() -
+        1);
+}
+
+void LargeText::SetColumns(std::size_t columns) {
+    columns = std::max<std::size_t>(columns, 1);
+    if (columns == columns_) return;
+    columns_ = columns;
+    rowsStale_ = true;
+}
+
+void LargeText::RebuildRows() const {
+    rowStarts_.resize(lineStarts_.size() + 1);
+    std::size_t row = 0;
+    for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
+        rowStarts_[line] = row;
+        const std::size_t length = LineEnd(line) - lineStarts_[line];
+        row += length == 0 ? 1 : (length + columns_ - 1) / columns_;
+    }
+    rowStarts_.back() = row;
+    rowsStale_ = false;
+}
+
+std::size_t LargeText::RowCount() const {
+    if (rowsStale_) RebuildRows();
+    return rowStarts_.back();
+}
+
+LargeText::Row LargeText::RowAt(std::size_t row) const {
+    if (rowsStale_) RebuildRows();
+    row = std::min(row, rowStarts_.back() - 1);
+    const std::size_t line = static_cast<std::size_t>(
+        std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, row) - rowStarts_.begin() - 1);
+    const std::size_t start = lineStarts_[line] + (row - rowStarts_[line]) * columns_;
+    const std::size_t lineEnd = LineEnd(line);
+    const std::size_t end = std::min(start + columns_, lineEnd);
+    return {line, start, end, row + 1 == rowStarts_[line + 1]};
+}
+
+std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
+    if (rowsStale_) RebuildRows();
+    const std::size_t line = LineOf(position);
+    const std::size_t offset = position - lineStarts_[line];
+    const std::size_t length = LineEnd(line) - lineStarts_[line];
+    std::size_t row = offset / columns_;
+    if (row > 0 && offset % columns_ == 0 && (offset == length || atRowEnd)) --row;
+    return rowStarts_[line] + row;
+}
+
+bool LargeText::IsAtWrap(std::size_t position) const {
+    const std::size_t line = LineOf(position);
+    const std::size_t offset = position - lineStarts_[line];
+    return offset > 0 && offset % columns_ == 0 && offset < LineEnd(line) - lineStarts_[line];
+}
+
+bool LargeText::IsWordChar(char16_t c) {
+    if (c < 0x80) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+               c == u'_';
+    }
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;  // Latin-1 signs, no-break space
+    if (c >= 0x2000 && c <= 0x2BFF) return false;          // punctuation, symbols, arrows
+    if (c >= 0x3000 && c <= 0x303F) return false;          // CJK punctuation
+    if (c >= 0xFE30 && c <= 0xFE6F) return false;          // compatibility punctuation
+    if (c >= 0xFF00 && c <= 0xFF0F) return false;          // full-width punctuation
+    return true;
+}
+
+std::size_t LargeText::PreviousWordStart(std::size_t position) const {
+    while (position > 0 && !IsWordChar(text_[position - 1])) --position;
+    while (position > 0 && IsWordChar(text_[position - 1])) --position;
+    return position;
+}
+
+std::size_t LargeText::NextWordStart(std::size_t position) const {
+    const std::size_t n = text_.size();
+    while (position < n && IsWordChar(text_[position])) ++position;
+    while (position < n && !IsWordChar(text_[position]) && text_[position] != u'\n') ++position;
+    return position;
+}
+
+std::pair<std::size_t, std::size_t> LargeText::WordAt(std::size_t position) const {
+    const std::size_t n = text_.size();
+    if (position >= n || !IsWordChar(text_[position])) {
+        if (position > 0 && IsWordChar(text_[position - 1])) {
+            position -= 1;  // just after a word: that word
+        } else {
+            return {position, std::min(NextPosition(position), n)};
+        }
+    }
+    std::size_t from = position, to = position;
+    while (from > 0 && IsWordChar(text_[from - 1])) --from;
+    while (to < n && IsWordChar(text_[to])) ++to;
+    return {from, to};
+}
+
+std::size_t LargeText::PreviousPosition(std::size_t position) const {
+    if (position == 0) return 0;
+    --position;
+    if (position > 0 && IsLowSurrogate(text_[position]) && IsHighSurrogate(text_[position - 1])) {
+        --position;
+    }
+    return position;
+}
+
+std::size_t LargeText::NextPosition(std::size_t position) const {
+    if (position >= text_.size()) return text_.size();
+    ++position;
+    if (position < text_.size() && IsLowSurrogate(text_[position]) &&
+        IsHighSurrogate(text_[position - 1])) {
+        ++position;
+    }
+    return position;
+}
+
+std::u16string LargeText::Edit::Removed() const {
+    if (!removedBackwards) return removed;
+    return std::u16string(removed.rbegin(), removed.rend());
+}
+
+void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
+                        Caret caretBefore, Caret caretAfter, EditKind kind) {
+    if (from == to && replacement.empty()) return;
+    std::u16string removed = Slice(from, to);
+    Splice(from, to - from, replacement);
+    history_.resize(done_);  // an edit after undoing drops what could have been redone
+
+    if (mayJoin_ && done_ > 0 && kind != EditKind::Other && history_.back().kind == kind) {
+        Edit& last = history_.back();
+        if (kind == EditKind::Typing && from == to && last.at + last.inserted.size() == from) {
+            last.inserted.append(replacement);
+            last.after = caretAfter;
+            return;
+        }
+        if (kind == EditKind::DeleteForward && replacement.empty() && last.inserted.empty() &&
+            from == last.at) {
+            last.removed += removed;
+            last.after = caretAfter;
+            return;
+        }
+        if (kind == EditKind::DeleteBackward && replacement.empty() && last.inserted.empty() &&
+            to == last.at) {
+            if (!last.removedBackwards) {
+                std::reverse(last.removed.begin(), last.removed.end());
+                last.removedBackwards = true;
+            }
+            last.removed.append(removed.rbegin(), removed.rend());
+            last.at = from;
+            last.after = caretAfter;
+            return;
+        }
+    }
+    history_.push_back(
+        {from, std::move(removed), std::u16string(replacement), caretBefore, caretAfter, kind});
+    done_ = history_.size();
+    mayJoin_ = kind != EditKind::Other;
+}
+
+LargeText::Caret LargeText::Undo() {
+    if (done_ == 0) return {};
+    const Edit& edit = history_[--done_];
+    Splice(edit.at, edit.inserted.size(), edit.Removed());
+    mayJoin_ = false;
+    return edit.before;
+}
+
+LargeText::Caret LargeText::Redo() {
+    if (done_ == history_.size()) return {};
+    const Edit& edit = history_[done_++];
+    Splice(edit.at, edit.removed.size(), edit.inserted);
+    mayJoin_ = false;
+    return edit.after;
+}
+
+void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view inserted) {
+    // Lines that started inside the removed characters go; those after them move.
+    const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), at);
+    const auto last = std::upper_bound(first, lineStarts_.end(), at + removed);
+    std::vector<std::size_t> added;
+    for (std::size_t k = Find(inserted.data(), 0, inserted.size(), u'\n'); k < inserted.size();
+         k = Find(inserted.data(), k + 1, inserted.size(), u'\n')) {
+        added.push_back(at + k + 1);
+    }
+    const std::size_t firstIndex = static_cast<std::size_t>(first - lineStarts_.begin());
+    const auto tail = lineStarts_.erase(first, last);
+    for (auto it = tail; it != lineStarts_.end(); ++it) *it = *it - removed + inserted.size();
+    lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex), added.begin(),
+                       added.end());
+    text_.replace(at, removed, inserted.data(), inserted.size());
+    rowsStale_ = true;
+}

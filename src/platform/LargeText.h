@@ -1,0 +1,117 @@
+// The text behind the large text box: the characters with a line index, rows wrapped at a
+// fixed number of columns by arithmetic, and the undo history. Standard C++ only; the widget in
+// LargeTextBox draws it and turns events into calls on it.
+//
+// Inside, every line break is one LF; positions count UTF-16 code units from 0, and a position
+// names the gap before the character with that index (Size() is the end).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class LargeText {
+  public:
+    LargeText();
+
+    // Every CR LF, lone CR and lone LF of text as one LF.
+    static std::u16string ToLf(std::u16string_view text);
+
+    // Replaces everything (line breaks of any kind) and forgets the undo history.
+    void Assign(std::u16string_view text);
+    // The whole text with every line break as CR LF.
+    std::u16string WithCrLf() const;
+
+    const std::u16string& Chars() const { return text_; }
+    std::size_t Size() const { return text_.size(); }
+    std::u16string Slice(std::size_t from, std::size_t to) const {
+        return text_.substr(from, to - from);
+    }
+
+    std::size_t LineCount() const { return lineStarts_.size(); }
+    std::size_t LineStart(std::size_t line) const { return lineStarts_[line]; }
+    // Where the line's break is, or Size() for the last line.
+    std::size_t LineEnd(std::size_t line) const;
+    std::size_t LineOf(std::size_t position) const;
+
+    // Wrapping: a line of n characters takes max(1, ceil(n / columns)) rows.
+    void SetColumns(std::size_t columns);
+    std::size_t Columns() const { return columns_; }
+    std::size_t RowCount() const;
+
+    struct Row {
+        std::size_t line;
+        std::size_t start;  // first position of the row
+        std::size_t end;    // position after its last character (before a break or a wrap)
+        bool lastOfLine;
+    };
+    Row RowAt(std::size_t row) const;
+    // The row a position is shown on. A position at a wrap (the start of a row that is not the
+    // first of its line) shows at the end of the row before when atRowEnd is set.
+    std::size_t RowOf(std::size_t position, bool atRowEnd) const;
+    // Whether a position sits at a wrap, where it can be shown at either of two rows.
+    bool IsAtWrap(std::size_t position) const;
+
+    // Words, for Ctrl+arrows, Ctrl+Backspace/Delete and double clicks: runs of letters, digits
+    // and "_" (any character from U+00C0 up that is not punctuation or a symbol counts as a
+    // letter); anything else separates them.
+    static bool IsWordChar(char16_t c);
+    // The start of the word before position (or of the one it is in).
+    std::size_t PreviousWordStart(std::size_t position) const;
+    // The start of the next word after position, or the end of the line.
+    std::size_t NextWordStart(std::size_t position) const;
+    // The word at position (or the single other character there), as from and to.
+    std::pair<std::size_t, std::size_t> WordAt(std::size_t position) const;
+
+    // One step left or right, never into the middle of a surrogate pair.
+    std::size_t PreviousPosition(std::size_t position) const;
+    std::size_t NextPosition(std::size_t position) const;
+
+    // Replaces the characters from..to with replacement (LF breaks) and puts the edit on the
+    // undo history, with the carets to restore on undo and redo. Typing and deleting join the
+    // edit before when they go on where it stopped, unless BreakUndoGroup came in between.
+    struct Caret {
+        std::size_t anchor = 0;
+        std::size_t position = 0;
+    };
+    enum class EditKind { Other, Typing, DeleteBackward, DeleteForward };
+    void Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
+                 Caret caretBefore, Caret caretAfter, EditKind kind = EditKind::Other);
+    void BreakUndoGroup() { mayJoin_ = false; }
+
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < history_.size(); }
+    // Each returns the caret to restore.
+    Caret Undo();
+    Caret Redo();
+
+  private:
+    struct Edit {
+        std::size_t at;
+        std::u16string removed;  // backwards for a run of backspaces, so that it only grows
+        std::u16string inserted;
+        Caret before, after;
+        EditKind kind;
+        bool removedBackwards = false;
+
+        std::u16string Removed() const;
+    };
+
+    // The characters at..at + removed are replaced by inserted; keeps the line index right.
+    void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
+    void RebuildRows() const;
+
+    std::u16string text_;
+    std::vector<std::size_t> lineStarts_;  // first position of every line; [0] is 0
+
+    std::size_t columns_ = 80;
+    // First row of every line, and the total as the last entry; rebuilt when stale.
+    mutable std::vector<std::size_t> rowStarts_;
+    mutable bool rowsStale_ = true;
+
+    std::vector<Edit> history_;
+    std::size_t done_ = 0;  // edits in history_ that are applied
+    bool mayJoin_ = false;
+};

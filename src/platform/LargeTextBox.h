@@ -1,0 +1,160 @@
+// An editable plain-text box that stays quick with texts of many megabytes, even as one single
+// line: the font is monospaced, so a long line is wrapped at the box's width by arithmetic, and
+// only the rows in view are ever laid out and drawn.
+//
+// It does what people expect of a text box: typing and deleting, a blinking caret, selection by
+// mouse and Shift+keys, the standard shortcuts (Ctrl+A/C/X/V/Z/Y and the rest), a context menu,
+// scroll bar and wheel, Home/End/PgUp/PgDn, input methods. Tab moves the focus on.
+//
+// Its text has LF line breaks (as Qt's own boxes do); Text and SetText speak the program's
+// CR LF. Every character is kept as given, no-break spaces included.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "LargeText.h"
+
+class QMenu;
+class QPainter;
+
+class LargeTextBox : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    explicit LargeTextBox(QWidget* parent = nullptr);
+    ~LargeTextBox() override;
+
+    // The whole text, each line break as CR LF.
+    std::u16string Text() const;
+    // Replaces the whole text; CR LF, a lone CR and a lone LF each become one line break. The
+    // caret goes to the start and the undo history is forgotten.
+    void SetText(const std::u16string& text);
+
+    // The same with LF line breaks, as Qt's plain-text boxes have them.
+    QString toPlainText() const;
+    void setPlainText(const QString& text);
+
+    // Lines, counting an empty last one.
+    int blockCount() const;
+    bool isReadOnly() const { return false; }
+
+    // Caret and selection, as positions in the LF text.
+    qsizetype cursorPosition() const { return static_cast<qsizetype>(caret_); }
+    qsizetype anchorPosition() const { return static_cast<qsizetype>(anchor_); }
+    void setSelection(qsizetype anchor, qsizetype position);
+    bool hasSelectedText() const { return anchor_ != caret_; }
+    QString selectedText() const;
+
+    bool isUndoAvailable() const { return text_.CanUndo(); }
+    bool isRedoAvailable() const { return text_.CanRedo(); }
+
+    // Layout, for tests: characters per row, the first row in view, rows in view, the caret's
+    // rectangle in the viewport.
+    int columnCount() const { return static_cast<int>(text_.Columns()); }
+    int firstVisibleRow() const;
+    int visibleRowCount() const;
+    int rowCount() const { return static_cast<int>(text_.RowCount()); }
+    QRect cursorRect() const;
+
+    // Where a position is drawn (viewport coordinates), and the position nearest a point.
+    QRect characterRect(qsizetype position) const;
+    qsizetype positionAt(QPoint viewportPoint) const;
+    // Characters from..to of the LF text, and how many there are.
+    QString textRange(qsizetype from, qsizetype to) const;
+    qsizetype characterCount() const { return static_cast<qsizetype>(text_.Size()); }
+    // Replaces the characters from..to (LF text) as one edit, as an assistive tool may.
+    void replaceRange(qsizetype from, qsizetype to, const QString& text);
+
+    // Undo, Redo, Cut, Copy, Paste, Delete and Select All; the caller owns it.
+    QMenu* createStandardContextMenu();
+
+  public slots:
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void clear();
+    void insertPlainText(const QString& text);
+
+  signals:
+    void textChanged();
+    void selectionChanged();
+    void cursorPositionChanged();
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    static constexpr std::size_t kNoColumn = std::numeric_limits<std::size_t>::max();
+
+    // Editing: the selection (or nothing, at the caret) replaced by text with LF breaks.
+    void ReplaceSelection(std::u16string_view text, LargeText::EditKind kind);
+    void DeleteTo(std::size_t position, LargeText::EditKind kind);
+    void AfterEdit(LargeText::Caret caret);
+
+    // Caret movement; keepAnchor extends the selection.
+    void MoveTo(std::size_t position, bool keepAnchor, bool atRowEnd = false);
+    void MoveByRows(long rows, bool keepAnchor);
+    bool HandleMovementKey(QKeyEvent* event);
+    bool HandleEditingKey(QKeyEvent* event);
+
+    // Layout.
+    void UpdateMetrics();
+    void UpdateLayout();
+    void UpdateScrollBar();
+    void EnsureCaretVisible();
+    std::size_t TopRow() const;
+    std::size_t PositionAt(QPointF point, bool* atRowEnd) const;
+    QRectF CaretRect() const;
+    std::size_t Snap(std::size_t position) const;
+    void DrawRow(QPainter& painter, const LargeText::Row& row, qreal y, std::size_t selectionFrom,
+                 std::size_t selectionTo) const;
+    void DrawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
+                   std::size_t to) const;
+
+    void RestartBlink();
+    void SetSelectionClipboard();
+    void SelectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret);
+
+    LargeText text_;
+    std::size_t anchor_ = 0;
+    std::size_t caret_ = 0;
+    bool atRowEnd_ = false;               // at a wrap, the caret shows at the end of the row above
+    std::size_t goalColumn_ = kNoColumn;  // kept while moving up and down
+
+    qreal charWidth_ = 7;
+    int lineHeight_ = 14;
+    int ascent_ = 11;
+    bool fixedPitch_ = true;
+    static constexpr int kMargin = 4;
+
+    QBasicTimer blink_;
+    bool caretShown_ = true;
+    QBasicTimer autoScroll_;
+    QPointF lastMousePoint_;
+    bool mouseSelecting_ = false;
+    QBasicTimer tripleClick_;
+    QPointF tripleClickPoint_;
+    QString preedit_;
+};

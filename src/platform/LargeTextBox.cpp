@@ -441,7 +441,8 @@ bool LargeTextBox::HandleEditingKey(QKeyEvent* e) {
         DeleteTo(text_.PreviousWordStart(caret_), Kind::Other);
     } else if (e == QKeySequence::InsertParagraphSeparator ||
                e == QKeySequence::InsertLineSeparator) {
-        ReplaceSelection(u"\n", Kind::Typing);
+        // A new line is an undo step of its own, as in Qt's boxes.
+        ReplaceSelection(u"\n", Kind::Other);
     } else if (e->key() == Qt::Key_Backspace &&
                !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
         DeleteTo(text_.PreviousPosition(caret_), Kind::DeleteBackward);

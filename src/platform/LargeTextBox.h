@@ -69,6 +69,8 @@ class LargeTextBox : public QAbstractScrollArea {
     // Replaces the characters from..to (LF text) as one edit, as an assistive tool may.
     void replaceRange(qsizetype from, qsizetype to, const QString& text);
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     // Undo, Redo, Cut, Copy, Paste, Delete and Select All; the caller owns it.
     QMenu* createStandardContextMenu();
 
@@ -101,7 +103,6 @@ class LargeTextBox : public QAbstractScrollArea {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 

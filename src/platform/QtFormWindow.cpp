@@ -14,7 +14,7 @@
 namespace {
 
 QString ToQString(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+    return QStringOf(s);
 }
 
 std::u16string FromQString(const QString& s) {

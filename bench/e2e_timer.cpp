@@ -173,7 +173,7 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
     }
     const std::vector<std::string> base64Args =
         c.decode ? std::vector<std::string>{"-d", "-i"} : std::vector<std::string>{"-w0"};
-    std::vector<double> box, gnu;
+    std::vector<double> box, gnu, command;
     std::size_t resultChars = 0;
     for (int run = 0; run < runs; ++run) {
         // The input lives only in the box while the command runs, as it would after a paste.
@@ -183,13 +183,19 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
         }
         h.window.SetWrapValue(c.wrap);
         h.TimeUntilPainted([] {});
-        box.push_back(h.TimeUntilPainted([&] { h.Click(c.decode ? "Command1" : "Command4"); }));
+        Clock::time_point clicked;
+        box.push_back(h.TimeUntilPainted([&] {
+            const auto start = Clock::now();
+            h.Click(c.decode ? "Command1" : "Command4");
+            clicked = Clock::now();
+            command.push_back(Seconds(start, clicked));
+        }));
         resultChars = h.window.Text().size();
         gnu.push_back(TimeBase64(base64Args, path));
     }
     std::remove(path.c_str());
-    std::printf("RESULT %s %zu %.6f %.6f %ld %zu %zu\n", c.name, mb, Median(box), Median(gnu),
-                PeakRssKb(), inputChars, resultChars);
+    std::printf("RESULT %s %zu %.6f %.6f %ld %zu %zu %.6f\n", c.name, mb, Median(box), Median(gnu),
+                PeakRssKb(), inputChars, resultChars, Median(command));
     return 0;
 }
 
@@ -254,11 +260,13 @@ std::vector<std::string> Child(const std::string& args) {
 
 int RunAll(int runs, const std::vector<std::size_t>& sizes) {
     std::printf(
-        "End to end on the real window (offscreen), median of %d runs; base64 is the whole\n"
-        "GNU process on the same bytes (-w0 to encode, -d -i to decode), timed beside it.\n\n",
+        "End to end on the real window (offscreen), median of %d runs: the button pressed until\n"
+        "the box has painted the result (\"command s\": until the click handler returned). MB is\n"
+        "the size of the text in the box. base64 is the whole GNU process on the same bytes\n"
+        "(-w0 to encode, -d -i to decode), timed beside it. Peak RSS is the child process's.\n\n",
         runs);
-    std::printf("%-14s %5s %10s %10s %8s %8s %9s %10s %8s\n", "case", "MB", "window s", "base64 s",
-                "ratio", "vs 10MB", "peak MB", "in+out MB", "RSS x");
+    std::printf("%-14s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
+                "base64 s", "ratio", "vs 10MB", "command s", "peak MB", "in+out MB", "RSS x");
     for (const Case& c : kCases) {
         double at10 = 0;
         for (std::size_t mb : sizes) {
@@ -269,8 +277,9 @@ int RunAll(int runs, const std::vector<std::size_t>& sizes) {
                 std::size_t size = 0, in = 0, out = 0;
                 double window = 0, gnu = 0;
                 long peak = 0;
-                if (std::sscanf(line.c_str(), "RESULT %63s %zu %lf %lf %ld %zu %zu", name, &size,
-                                &window, &gnu, &peak, &in, &out) != 7) {
+                double command = 0;
+                if (std::sscanf(line.c_str(), "RESULT %63s %zu %lf %lf %ld %zu %zu %lf", name,
+                                &size, &window, &gnu, &peak, &in, &out, &command) != 8) {
                     continue;
                 }
                 if (size == 10) at10 = window;
@@ -279,8 +288,9 @@ int RunAll(int runs, const std::vector<std::size_t>& sizes) {
                 char vs10[16] = "";
                 if (size != 10 && at10 > 0)
                     std::snprintf(vs10, sizeof vs10, "%.2fx", window / at10);
-                std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %9.1f %10.1f %7.2fx\n", name, size,
-                            window, gnu, window / gnu, vs10, peakMb, utf16Mb, peakMb / utf16Mb);
+                std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %10.4f %9.1f %10.1f %7.2fx\n",
+                            name, size, window, gnu, window / gnu, vs10, command, peakMb, utf16Mb,
+                            peakMb / utf16Mb);
             }
             std::fflush(stdout);
         }

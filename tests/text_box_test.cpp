@@ -589,7 +589,7 @@ TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {
 
 // ---- Large blocks ----------------------------------------------------------------------------
 
-TEST(LargeBlocks, LargeBlocksGetPagesOfTheirOwnAndSmallOnesDoNot) {
+TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndAllWork) {
 #if defined(__SANITIZE_ADDRESS__)
 #define OSTRANE_SANITIZED 1
 #elif defined(__has_feature)
@@ -600,13 +600,13 @@ TEST(LargeBlocks, LargeBlocksGetPagesOfTheirOwnAndSmallOnesDoNot) {
 #if !defined(__linux__) || defined(OSTRANE_SANITIZED)
     GTEST_SKIP() << "the standard operators are in use here";
 #else
-    const std::size_t sizes[] = {16, 4000, (4u << 20) - 1, 4u << 20, 9u << 20};
+    const std::size_t sizes[] = {16, 4000, (1u << 20) - 1, 1u << 20, 9u << 20};
     for (std::size_t size : sizes) {
         auto* block = static_cast<unsigned char*>(::operator new(size));
         block[0] = 1;
         block[size - 1] = 2;
         const auto address = reinterpret_cast<std::uintptr_t>(block);
-        if (size >= (4u << 20)) {
+        if (size >= (1u << 20)) {
             EXPECT_EQ(address % (2u << 20), 64u) << size;
         }
         EXPECT_EQ(address % 16, 0u) << size;

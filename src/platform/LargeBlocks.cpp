@@ -1,12 +1,13 @@
-// Program-wide operator new and delete that give every block of 4 MiB or more pages of its own,
-// asking the kernel for 2 MiB pages there.
+// Program-wide operator new and delete that give every block of 1 MiB or more a mapping of its
+// own in whole 2 MiB pages, asking the kernel for huge pages there.
 //
 // Why: a multi-megabyte paste passes through a few buffers as large as the text (the box's text,
 // its copy for the command, the result, the wrapped result), each freshly allocated. With 4 KiB
 // pages each buffer costs one page fault per 4 KiB on first touch, and on virtual machines a
 // fault costs microseconds: touching 100 MB took 0.3 s here, against 5 ms with 2 MiB pages. glibc
-// maps such blocks itself but leaves the page size to the system setting, which is usually
-// "only where asked".
+// maps such blocks itself (or reuses freed heap, which it trims back after a few such buffers)
+// but leaves the page size to the system setting, which is usually "only where asked". A block
+// wastes less than 2 MiB of rounding; only a handful are alive at a time.
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
 // every block stays checked.
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr std::size_t kLarge = std::size_t{4} << 20;
+constexpr std::size_t kLarge = std::size_t{1} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
 // The block's record sits in front of it; 64 bytes keep the block aligned for any vector type.
@@ -46,10 +47,10 @@ std::uintptr_t RoundUp(std::uintptr_t n, std::uintptr_t to) {
     return (n + to - 1) / to * to;
 }
 
-// A block of size bytes starting 64 bytes past a 2 MiB boundary, or nullptr.
+// A block of size bytes starting 64 bytes past a 2 MiB boundary, in whole 2 MiB pages, or nullptr.
 void* MapBlock(std::size_t size) noexcept {
     if (size > SIZE_MAX / 2) return nullptr;
-    const std::size_t length = RoundUp(size + kHeader, kPage);
+    const std::size_t length = RoundUp(size + kHeader, kHugePage);
     // Over-map by one huge page to find an aligned start, then give the slack back.
     const std::size_t reserved = length + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -35,9 +35,10 @@ int argc = 1;
 char arg0[] = "hostile_input_test";
 char* argv[] = {arg0, nullptr};
 
-// Standard Base64 of bytes in lines of 76 characters, each ending in CR LF, as mail carries it.
-// Written out here so that the data does not come from the code under test.
-std::u16string MailBase64(const std::string& bytes) {
+// Standard Base64 of bytes in lines of 76 characters, each ending in CR LF, as mail carries it,
+// or in one line without a break when lineLength is 0. Written out here so that the data does
+// not come from the code under test.
+std::u16string MailBase64(const std::string& bytes, std::size_t lineLength = 76) {
     static const char* alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::u16string out;
@@ -53,12 +54,12 @@ std::u16string MailBase64(const std::string& bytes) {
             out.push_back(e <= n ? static_cast<char16_t>(alphabet[group >> (18 - 6 * e) & 63])
                                  : u'=');
         }
-        if ((column += 4) == 76) {
+        if ((column += 4) == lineLength) {
             out += u"\r\n";
             column = 0;
         }
     }
-    if (column) out += u"\r\n";
+    if (column && lineLength) out += u"\r\n";
     return out;
 }
 
@@ -192,6 +193,46 @@ std::u16string Repeat(const std::u16string& piece, std::size_t times) {
     std::u16string text;
     for (std::size_t k = 0; k < times; ++k) text += piece;
     return text;
+}
+
+// The other way round: 75 MB of text encoded with Wrap clear is one line of 100 MB, shown,
+// saved, and decoded back from the box.
+TEST_F(HostileInputTest, HundredMegabytesOnOneLineEncodeSaveAndDecodeBack) {
+    std::mt19937_64 random(1509);
+    std::string bytes = RandomBytes(random, 75'000'000);
+    // No line breaks: the box would make a lone CR or LF a CR LF, and the text would change.
+    for (char& b : bytes) {
+        if (b == '\r' || b == '\n') b = 'x';
+    }
+    const std::u16string text = TextOf(bytes);
+    Paste(text);
+    QGuiApplication::clipboard()->clear();
+    window.SetWrapValue(0);
+    QElapsedTimer clock;
+    clock.start();
+    Click("Command4");
+    const qint64 encodeMs = clock.restart();
+    const std::u16string expected = MailBase64(bytes, 0);
+    ASSERT_EQ(expected.size(), 100'000'000u);
+    EXPECT_TRUE(form.LatestResult() == expected);
+    EXPECT_TRUE(window.Text() == expected);
+    Click("Command3");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, u"Saved to " + (home / "encoded-64.fil").u16string());
+    {
+        const std::string saved = ReadFile(home / "encoded-64.fil");
+        EXPECT_TRUE(saved.size() == expected.size() + 2 &&
+                    saved.compare(saved.size() - 2, 2, "\r\n") == 0 &&
+                    std::equal(expected.begin(), expected.end(), saved.begin()));
+    }
+    clock.restart();
+    Click("Command1");
+    const qint64 decodeMs = clock.restart();
+    EXPECT_TRUE(form.LatestResult() == text);
+    EXPECT_TRUE(window.Text() == text);
+    std::printf(
+        "100 MB on one line: encode and show %lld ms, decode and show %lld ms, peak RSS %ld MiB\n",
+        static_cast<long long>(encodeMs), static_cast<long long>(decodeMs), PeakRssMiB());
 }
 
 TEST_F(HostileInputTest, TextsOfOnlyPaddingDashesOrLineBreaks) {

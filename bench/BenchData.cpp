@@ -18,22 +18,18 @@ std::mt19937_64 Generator() {
 
 }  // namespace
 
-std::u16string MailText(std::size_t n) {
-    static const char16_t* const kWords[] = {
-        u"the",         u"attachment", u"message", u"sent",      u"with",
-        u"regards",     u"and",        u"for",     u"caf\u00E9", u"na\u00EFve",
-        u"price",       u"\u20AC20",   u"of",      u"to",        u"\u201Cquoted\u201D",
-        u"Stra\u00DFe", u"is",         u"\u2013",  u"reply",     u"a",
-        u"Base64",      u"line",       u"please",  u"find",      u"enclosed",
-        u"M\u00FCller", u"in",
-    };
+namespace {
+
+// Words in lines of up to 72 characters, each ending in CR LF, cut to exactly n characters.
+template <std::size_t N>
+std::u16string Prose(std::size_t n, const char16_t* const (&words)[N]) {
     std::mt19937_64 random = Generator();
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, N - 1);
     std::u16string text;
     text.reserve(n + 80);
     std::size_t column = 0;
     while (text.size() < n) {
-        const std::u16string_view word = kWords[pick(random)];
+        const std::u16string_view word = words[pick(random)];
         if (column > 0 && column + 1 + word.size() > 72) {
             text += u"\r\n";
             column = 0;
@@ -46,6 +42,32 @@ std::u16string MailText(std::size_t n) {
     }
     text.resize(n);
     return text;
+}
+
+}  // namespace
+
+std::u16string MailText(std::size_t n) {
+    static const char16_t* const kWords[] = {
+        u"the",         u"attachment", u"message", u"sent",      u"with",
+        u"regards",     u"and",        u"for",     u"caf\u00E9", u"na\u00EFve",
+        u"price",       u"\u20AC20",   u"of",      u"to",        u"\u201Cquoted\u201D",
+        u"Stra\u00DFe", u"is",         u"\u2013",  u"reply",     u"a",
+        u"Base64",      u"line",       u"please",  u"find",      u"enclosed",
+        u"M\u00FCller", u"in",
+    };
+    return Prose(n, kWords);
+}
+
+std::u16string Latin1Text(std::size_t n) {
+    static const char16_t* const kWords[] = {
+        u"the",         u"attachment", u"message", u"sent",      u"with",
+        u"regards",     u"and",        u"for",     u"caf\u00E9", u"na\u00EFve",
+        u"price",       u"\u00A320",   u"of",      u"to",        u"\u00ABquoted\u00BB",
+        u"Stra\u00DFe", u"is",         u"-",       u"reply",     u"a",
+        u"Base64",      u"line",       u"please",  u"find",      u"enclosed",
+        u"M\u00FCller", u"in",
+    };
+    return Prose(n, kWords);
 }
 
 std::u16string Paste76(std::size_t n) {

@@ -14,6 +14,10 @@ inline constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 // and then.
 std::u16string MailText(std::size_t n);
 
+// The same without the typographic signs: every character is its own Windows-1252 byte
+// (ASCII and Latin-1 letters only).
+std::u16string Latin1Text(std::size_t n);
+
 // A pasted Base64 attachment of about n characters (whole lines only): random bytes encoded
 // in lines of 76 characters, each ending in CR LF.
 std::u16string Paste76(std::size_t n);

@@ -27,7 +27,7 @@ namespace {
 
 const std::vector<long> kSizes = {1, 10, 64};
 
-enum class Input { Mail, Paste, Spaced };
+enum class Input { Mail, Latin1, Paste, Spaced };
 
 // Inputs are built once per size and kept: generating 64 MB takes longer than encoding it.
 const std::u16string& Text(Input kind, long mb) {
@@ -35,9 +35,10 @@ const std::u16string& Text(Input kind, long mb) {
     auto& text = cache[{kind, mb}];
     if (text.empty()) {
         const std::size_t n = static_cast<std::size_t>(mb) * BenchData::kMegabyte;
-        text = kind == Input::Mail    ? BenchData::MailText(n)
-               : kind == Input::Paste ? BenchData::Paste76(n)
-                                      : BenchData::Spaced(n);
+        text = kind == Input::Mail     ? BenchData::MailText(n)
+               : kind == Input::Latin1 ? BenchData::Latin1Text(n)
+               : kind == Input::Paste  ? BenchData::Paste76(n)
+                                       : BenchData::Spaced(n);
     }
     return text;
 }
@@ -62,8 +63,8 @@ void Memcpy(benchmark::State& state, Input kind) {
     SetBytes(state, input);
 }
 
-void EncodeText(benchmark::State& state) {
-    const std::u16string& input = Text(Input::Mail, state.range(0));
+void EncodeText(benchmark::State& state, Input kind) {
+    const std::u16string& input = Text(kind, state.range(0));
     for (auto _ : state) {
         std::u16string result = mRadix64::EncodeText(input);
         benchmark::DoNotOptimize(result.data());
@@ -71,8 +72,8 @@ void EncodeText(benchmark::State& state) {
     SetBytes(state, input);
 }
 
-void QtEncode(benchmark::State& state) {
-    const QString input = ToQString(Text(Input::Mail, state.range(0)));
+void QtEncode(benchmark::State& state, Input kind) {
+    const QString input = ToQString(Text(kind, state.range(0)));
     for (auto _ : state) {
         const QString result = QString::fromLatin1(input.toLatin1().toBase64());
         benchmark::DoNotOptimize(result.constData());
@@ -173,15 +174,17 @@ void QtStrip(benchmark::State& state) {
 
 // The rows of the summary: what is measured, and the references it is set beside.
 struct Row {
-    const char* group;  // "Encode", "Decode", "Wrap", "Strip"
+    const char* group;  // the benchmarks' common prefix
     const char* ours;
+    const char* label;
     const char* gnu;  // key in the GNU timings, or nullptr
 };
 const Row kRows[] = {
-    {"Encode", "EncodeText", "encode"},
-    {"Decode", "DecodeText", "decode"},
-    {"Wrap", "Command4_Click", "encode"},
-    {"Strip", "StripStr", nullptr},
+    {"Encode", "EncodeText", "EncodeText", "encode"},
+    {"EncodeLatin1", "EncodeText", "EncodeText L1", "latin1"},
+    {"Decode", "DecodeText", "DecodeText", "decode"},
+    {"Wrap", "Command4_Click", "Command4_Click", "encode"},
+    {"Strip", "StripStr", "StripStr", nullptr},
 };
 
 void Register() {
@@ -195,21 +198,30 @@ void Register() {
             b->UseRealTime();
         }
     };
-    add("Encode/EncodeText", EncodeText, false);
+    using State = benchmark::State;
     add(
-        "Encode/memcpy", [](benchmark::State& s) { Memcpy(s, Input::Mail); }, false);
-    add("Encode/Qt", QtEncode, false);
+        "Encode/EncodeText", [](State& s) { EncodeText(s, Input::Mail); }, false);
+    add(
+        "Encode/memcpy", [](State& s) { Memcpy(s, Input::Mail); }, false);
+    add(
+        "Encode/Qt", [](State& s) { QtEncode(s, Input::Mail); }, false);
+    add(
+        "EncodeLatin1/EncodeText", [](State& s) { EncodeText(s, Input::Latin1); }, false);
+    add(
+        "EncodeLatin1/memcpy", [](State& s) { Memcpy(s, Input::Latin1); }, false);
+    add(
+        "EncodeLatin1/Qt", [](State& s) { QtEncode(s, Input::Latin1); }, false);
     add("Decode/DecodeText", DecodeText, false);
     add(
-        "Decode/memcpy", [](benchmark::State& s) { Memcpy(s, Input::Paste); }, false);
+        "Decode/memcpy", [](State& s) { Memcpy(s, Input::Paste); }, false);
     add("Decode/Qt", QtDecode, false);
     add("Wrap/Command4_Click", Command4Wrap, true);
     add(
-        "Wrap/memcpy", [](benchmark::State& s) { Memcpy(s, Input::Mail); }, false);
+        "Wrap/memcpy", [](State& s) { Memcpy(s, Input::Mail); }, false);
     add("Wrap/Qt", QtEncodeWrap, true);
     add("Strip/StripStr", StripStr, true);
     add(
-        "Strip/memcpy", [](benchmark::State& s) { Memcpy(s, Input::Spaced); }, false);
+        "Strip/memcpy", [](State& s) { Memcpy(s, Input::Spaced); }, false);
     add("Strip/Qt", QtStrip, true);
 }
 
@@ -271,8 +283,8 @@ void PrintSummary(const std::map<std::string, double>& medians,
                 }
                 return std::string(text);
             };
-            std::printf("%-15s %4ld %9.3f | %s | %s | %s\n", row.ours, mb, ours, cell(copy).c_str(),
-                        cell(qt).c_str(), cell(g).c_str());
+            std::printf("%-15s %4ld %9.3f | %s | %s | %s\n", row.label, mb, ours,
+                        cell(copy).c_str(), cell(qt).c_str(), cell(g).c_str());
         }
     }
 }
@@ -282,6 +294,8 @@ int WriteData(const std::string& dir) {
         const std::string size = std::to_string(mb);
         if (!BenchData::WriteFile(dir + "/encode-" + size + ".bin",
                                   BenchData::Bytes(Text(Input::Mail, mb))) ||
+            !BenchData::WriteFile(dir + "/latin1-" + size + ".bin",
+                                  BenchData::Bytes(Text(Input::Latin1, mb))) ||
             !BenchData::WriteFile(dir + "/decode-" + size + ".bin",
                                   BenchData::Bytes(Text(Input::Paste, mb)))) {
             std::fprintf(stderr, "cannot write the bench data to %s\n", dir.c_str());

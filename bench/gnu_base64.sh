@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times GNU base64 as a whole process on the bytes ostrane_codec_bench --write-data wrote:
-# `base64 -w0` on encode-N.bin and `base64 -d -i` on decode-N.bin. Prints "encode N seconds"
-# and "decode N seconds" lines, each the median of RUNS runs.
+# `base64 -w0` on encode-N.bin and latin1-N.bin, `base64 -d -i` on decode-N.bin. Prints
+# "encode N seconds" (and latin1, decode) lines, each the median of RUNS runs.
 set -euo pipefail
 dir=$1
 runs=${2:-7}
@@ -17,11 +17,11 @@ time_one() {  # file, base64 options...
   awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
-for file in "$dir"/encode-*.bin "$dir"/decode-*.bin; do
+for file in "$dir"/encode-*.bin "$dir"/latin1-*.bin "$dir"/decode-*.bin; do
   name=$(basename "$file" .bin)
   kind=${name%-*}
   mb=${name##*-}
-  if [ "$kind" = encode ]; then options=(-w0); else options=(-d -i); fi
+  if [ "$kind" = decode ]; then options=(-d -i); else options=(-w0); fi
   base64 "${options[@]}" <"$file" >/dev/null  # warms the page cache
   for _ in $(seq "$runs"); do time_one "$file" "${options[@]}"; done | median | sed "s/^/$kind $mb /"
 done

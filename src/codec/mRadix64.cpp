@@ -1,5 +1,6 @@
 #include "mRadix64.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -111,7 +112,8 @@ inline void PutPair(char16_t* out, std::uint32_t pair) {
 
 // Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out, four
 // characters per group. Throws at the first character without a byte.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out) {
+inline void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
+                         char16_t* out) {
     const std::int16_t* byteOf = Windows1252::kCharToByte.data();
     const std::uint32_t* pairs = Tables().pairs.data();
     const char16_t* in = text.data();
@@ -221,40 +223,15 @@ OSTRANE_AVX2 inline __m256i ValuesToAlphabet(__m256i values) {
 OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first,
                                           std::size_t last, char16_t* out) {
     const char16_t* in = text.data();
-    const std::int16_t* byteOf = Windows1252::kCharToByte.data();
-    const __m256i positions =
-        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     std::size_t g = first;
     for (; g + 8 <= last; g += 8, out += 32) {
         const char16_t* s = in + 3 * g;
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i b = _mm256_inserti128_si256(
             _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), 0);
-        // The 24 characters as bytes, in order (wrong where a character is not its own byte).
-        __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-        const std::uint32_t ownA = OwnBytes(a), ownB = OwnBytes(b) | 0xFFFF0000u;
-        if ((ownA & ownB) != 0xFFFFFFFFu) {
-            // A few characters of the code page's 0x80-0x9F row (or characters without a byte):
-            // looked up one by one and blended in. Two mask bits per character: the even ones
-            // name one each.
-            const std::uint64_t others =
-                ~(static_cast<std::uint64_t>(ownB) << 32 | ownA) & 0x5555555555555555u;
-            int missing = 0;
-            for (std::uint64_t rest = others; rest != 0; rest &= rest - 1) {
-                const int k = __builtin_ctzll(rest) / 2;
-                const std::int16_t byte = byteOf[s[k]];
-                missing |= byte;  // negative once any is kNoByte
-                const __m256i at =
-                    _mm256_cmpeq_epi8(positions, _mm256_set1_epi8(static_cast<char>(k)));
-                bytes = _mm256_blendv_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)), at);
-            }
-            if (missing < 0) {
-                EncodeGroups(text, g, g + 8, out);  // throws, naming the first one
-                continue;
-            }
-        }
-        // Lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
+        // The 24 characters as bytes, in order (wrong where a character is not its own byte);
+        // lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         const __m256i lanes =
             _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 5));
         const __m256i chars = ValuesToAlphabet(SplitIntoValues(lanes));
@@ -262,6 +239,22 @@ OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_
                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1)));
+        const std::uint32_t ownA = OwnBytes(a), ownB = OwnBytes(b) | 0xFFFF0000u;
+        if ((ownA & ownB) != 0xFFFFFFFFu) {
+            // A few characters of the code page's 0x80-0x9F row, or without a byte: their groups
+            // again, the portable way, in order (so that a failure names the first). Two mask
+            // bits per character: the even ones name one each.
+            const std::uint64_t others =
+                ~(static_cast<std::uint64_t>(ownB) << 32 | ownA) & 0x5555555555555555u;
+            unsigned groups = 0;
+            for (std::uint64_t rest = others; rest != 0; rest &= rest - 1) {
+                groups |= 1u << (__builtin_ctzll(rest) / 2 / 3);
+            }
+            for (; groups != 0; groups &= groups - 1) {
+                const auto k = static_cast<std::size_t>(__builtin_ctz(groups));
+                EncodeGroups(text, g + k, g + k + 1, out + 4 * k);
+            }
+        }
     }
     return g;
 }
@@ -356,6 +349,7 @@ OSTRANE_AVX2 inline void StoreAsChars(__m256i bytes, const SpecialChars& special
 // block goes to DecodeChars. Needs 32 characters of room beyond the output.
 OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
     const SpecialChars specials = LoadSpecialChars();
+    if (s.j != 0) DecodeChars(s, s.pos);  // first the quad an earlier slice began
     while (s.pos + 32 <= s.length) {
         const char16_t* in = s.in + s.pos;
         const __m256i bytes = _mm256_permute4x64_epi64(
@@ -460,17 +454,23 @@ std::u16string EncodeText(const std::u16string& text) {
         return static_cast<unsigned char>(b);
     };
 
-    // Sized once for body and tail; the group loops write straight into it. Zeros, not "=",
-    // because a zero fill is a memset and any other fill a loop over every character.
-    std::u16string result(4 * ((length + 2) / 3), u'\0');
-    char16_t* out = result.data();
-    std::size_t done = 0;
+    // Reserved once for body and tail, and filled a chunk at a time from a buffer that stays in
+    // the cache: sizing the string up front would write all of it twice, once with zeros.
+    std::u16string result;
+    result.reserve(4 * ((length + 2) / 3));
+    constexpr std::size_t kChunkGroups = 1024;
+    char16_t chunk[4 * kChunkGroups + 4];
+    for (std::size_t first = 0; first < groups; first += kChunkGroups) {
+        const std::size_t last = std::min(groups, first + kChunkGroups);
+        std::size_t done = first;
 #ifdef OSTRANE_X86_KERNELS
-    if (!UsePortableOnly() && HasAvx2()) done = EncodeGroupsAvx2(text, 0, groups, out);
+        if (!UsePortableOnly() && HasAvx2()) done = EncodeGroupsAvx2(text, first, last, chunk);
 #endif
-    EncodeGroups(text, done, groups, out + 4 * done);
-    out += 4 * groups;
+        EncodeGroups(text, done, last, chunk + 4 * (done - first));
+        result.append(chunk, 4 * (last - first));
+    }
 
+    char16_t* out = chunk;
     std::array<unsigned char, 4> group{};
     switch (length % 3) {
         case 1:
@@ -490,27 +490,34 @@ std::u16string EncodeText(const std::u16string& text) {
             out[3] = u'=';
             break;
         default:
-            break;
+            return result;
     }
+    result.append(chunk, 4);
     return result;
 }
 
 std::u16string DecodeText(const std::u16string& text) {
     const std::size_t length = text.size();
     if (length < 4) return {};
-    // At most length / 4 groups complete, each giving at most three bytes; the fast loop also
-    // writes up to 32 characters past the end of what it keeps.
-    constexpr std::size_t kRoom = 32;
-    std::u16string result(3 * (length / 4) + kRoom, u'\0');
     BuildDecodeTable();
-
-    DecodeState state{text.data(), length, 0, result.data()};
+    // At most length / 4 groups complete, each giving at most three bytes. The loops decode a
+    // slice of the text at a time into a buffer that stays in the cache (the vector loop writes
+    // up to 32 characters past what it keeps), and the result grows by what they kept.
+    std::u16string result;
+    result.reserve(3 * (length / 4));
+    constexpr std::size_t kSlice = 4096;
+    char16_t chunk[kSlice / 4 * 3 + 64];
+    DecodeState state{text.data(), 0, 0, chunk};
+    while (state.pos < length) {
+        state.length = std::min(length, state.pos + kSlice);
+        state.out = chunk;
 #ifdef OSTRANE_X86_KERNELS
-    if (!UsePortableOnly() && HasAvx2()) DecodeAvx2(state);
+        if (!UsePortableOnly() && HasAvx2()) DecodeAvx2(state);
 #endif
-    DecodeChars(state, length);
+        DecodeChars(state, state.length);
+        result.append(chunk, static_cast<std::size_t>(state.out - chunk));
+    }
     // Values left in an incomplete quad are dropped.
-    result.resize(static_cast<std::size_t>(state.out - result.data()));
     return result;
 }
 

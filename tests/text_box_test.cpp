@@ -585,6 +585,14 @@ TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {
     EXPECT_EQ(text->text(1, 4), "b\nc");
     a11y->editableTextInterface()->insertText(2, "X");
     EXPECT_EQ(Text(), u"abX\r\ncd");
+    // Scrolling to a part of the text leaves the caret where it is.
+    std::u16string lines;
+    for (int k = 0; k < 500; ++k) lines += u"line\r\n";
+    box->SetText(lines);
+    text->scrollToSubstring(5 * 400, 5 * 400 + 4);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_LE(box->firstVisibleRow(), 400);
+    EXPECT_GT(box->firstVisibleRow() + box->visibleRowCount(), 400);
 }
 
 // ---- Large blocks ----------------------------------------------------------------------------

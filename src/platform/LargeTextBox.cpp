@@ -166,7 +166,7 @@ class LargeTextBoxAccessible : public QAccessibleWidget,
     int offsetAtPoint(const QPoint& point) const override {
         return Int(Box()->positionAt(Box()->viewport()->mapFromGlobal(point)));
     }
-    void scrollToSubstring(int start, int end) override { Box()->setSelection(end, start); }
+    void scrollToSubstring(int start, int) override { Box()->scrollToPosition(start); }
     QString attributes(int offset, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = offset;
         return {};
@@ -218,6 +218,10 @@ std::u16string LargeTextBox::Text() const {
 }
 
 void LargeTextBox::SetText(const std::u16string& text) {
+    Assign(text);
+}
+
+void LargeTextBox::Assign(std::u16string_view text) {
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
     text_.Assign(text);
     anchor_ = caret_ = 0;
@@ -237,8 +241,7 @@ QString LargeTextBox::toPlainText() const {
 }
 
 void LargeTextBox::setPlainText(const QString& text) {
-    const std::u16string_view view = View(text);
-    SetText(std::u16string(view));
+    Assign(View(text));
 }
 
 int LargeTextBox::blockCount() const {
@@ -583,7 +586,16 @@ std::size_t LargeTextBox::TopRow() const {
 }
 
 void LargeTextBox::EnsureCaretVisible() {
-    const std::size_t row = text_.RowOf(caret_, atRowEnd_);
+    EnsureRowVisible(text_.RowOf(caret_, atRowEnd_));
+}
+
+void LargeTextBox::scrollToPosition(qsizetype position) {
+    EnsureRowVisible(text_.RowOf(static_cast<std::size_t>(std::clamp<qsizetype>(
+                                     position, 0, static_cast<qsizetype>(text_.Size()))),
+                                 false));
+}
+
+void LargeTextBox::EnsureRowVisible(std::size_t row) {
     const std::size_t top = TopRow();
     const auto visible = static_cast<std::size_t>(visibleRowCount());
     if (row < top) {

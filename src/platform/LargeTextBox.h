@@ -67,6 +67,8 @@ class LargeTextBox : public QAbstractScrollArea {
     // Where a position is drawn (viewport coordinates), and the position nearest a point.
     QRect characterRect(qsizetype position) const;
     qsizetype positionAt(QPoint viewportPoint) const;
+    // Scrolls so that the row of a position is in view; the caret stays.
+    void scrollToPosition(qsizetype position);
     // Characters from..to of the LF text, and how many there are.
     QString textRange(qsizetype from, qsizetype to) const;
     qsizetype characterCount() const { return static_cast<qsizetype>(text_.Size()); }
@@ -114,6 +116,7 @@ class LargeTextBox : public QAbstractScrollArea {
     static constexpr std::size_t kNoColumn = std::numeric_limits<std::size_t>::max();
 
     // Editing: the selection (or nothing, at the caret) replaced by text with LF breaks.
+    void Assign(std::u16string_view text);
     void ReplaceSelection(std::u16string_view text, LargeText::EditKind kind);
     void DeleteTo(std::size_t position, LargeText::EditKind kind);
     void AfterEdit(LargeText::Caret caret);
@@ -129,6 +132,7 @@ class LargeTextBox : public QAbstractScrollArea {
     void UpdateLayout();
     void UpdateScrollBar();
     void EnsureCaretVisible();
+    void EnsureRowVisible(std::size_t row);
     std::size_t TopRow() const;
     std::size_t PositionAt(QPointF point, bool* atRowEnd) const;
     QRectF CaretRect() const;

@@ -79,6 +79,12 @@ bool TypesText(const QKeyEvent* e) {
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+// Ctrl+Y redoes everywhere, as people know it from other systems; on X11 the standard redo is
+// only Ctrl+Shift+Z.
+bool IsCtrlY(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Y && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 // Up, Down, PgUp and PgDn keep the column the caret had before the first of them.
 bool IsVerticalMove(const QKeyEvent* e) {
     for (QKeySequence::StandardKey key :
@@ -458,7 +464,7 @@ bool LargeTextBox::HandleEditingKey(QKeyEvent* e) {
         paste();
     } else if (e == QKeySequence::Undo) {
         undo();
-    } else if (e == QKeySequence::Redo) {
+    } else if (e == QKeySequence::Redo || IsCtrlY(e)) {
         redo();
     } else if (e == QKeySequence::Delete) {
         DeleteTo(text_.NextPosition(caret_), Kind::DeleteForward);
@@ -534,7 +540,7 @@ bool LargeTextBox::event(QEvent* e) {
         };
         const bool own = std::any_of(std::begin(kOwn), std::end(kOwn),
                                      [key](QKeySequence::StandardKey k) { return key == k; });
-        if (own || TypesText(key)) {
+        if (own || IsCtrlY(key) || TypesText(key)) {
             e->accept();
             return true;
         }

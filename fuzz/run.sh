@@ -10,8 +10,10 @@ for source in fuzz/*_fuzz.cpp; do
   mkdir -p "$out/corpus"
   echo "== $target: ${seconds} s"
   # -timeout: a routine that is linear in its input never needs seconds for a few kilobytes.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$out/" "$out/corpus" "fuzz/corpus/$target" >"$out/log" 2>&1; then
+  # -max_len: room to cross the codec's 4096-character slices a few times.
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -max_len=16384 \
+      -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "fuzz/corpus/$target" \
+      >"$out/log" 2>&1; then
     tail -n 40 "$out/log"
     echo "$target: FINDING, see $out/ (full log in $out/log)" >&2
     exit 1

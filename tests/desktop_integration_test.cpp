@@ -6,13 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
 
+#include "LargeTextBox.h"
 #include "QtFormWindow.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST_F(DesktopIntegrationTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(names.size(), controls.size()) << names.join(", ").toStdString();
     // The text box is the one control without a caption to take its name from.
     EXPECT_EQ(
-        QAccessible::queryAccessibleInterface(window.findChild<QPlainTextEdit*>("text1"))->role(),
+        QAccessible::queryAccessibleInterface(window.findChild<LargeTextBox*>("text1"))->role(),
         QAccessible::EditableText);
 }
 

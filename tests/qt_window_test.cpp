@@ -5,12 +5,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "Form1.h"
+#include "LargeTextBox.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "TestText.h"
@@ -22,7 +22,7 @@ char arg0[] = "qt_window_test";
 char* argv[] = {arg0, nullptr};
 
 class QtWindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!QApplication::instance()) new QApplication(argc, argv);
     }
@@ -38,7 +38,7 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
-    QPlainTextEdit* Box() { return Child<QPlainTextEdit>("text1"); }
+    LargeTextBox* Box() { return Child<LargeTextBox>("text1"); }
 
     // Closes each message box as it opens, recording its title and text.
     // The timer dies with the fixture, so no answer outlives its test.
@@ -175,9 +175,8 @@ TEST_F(QtWindowTest, ClipboardRoundTrip) {
 }
 
 TEST_F(QtWindowTest, ExitEndsTheEventLoop) {
-    QTimer::singleShot(0, [this] {
-        QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
-    });
+    QTimer::singleShot(
+        0, [this] { QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());

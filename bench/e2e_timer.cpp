@@ -233,7 +233,13 @@ int RunResponsive(std::size_t mb, int runs, bool wrap) {
         const auto button = Clock::now();
         h.Click("Command6");
         times["copy-button"].push_back(Seconds(button, Clock::now()));
-        QTest::keyClick(h.box, Qt::Key_Right);  // drops the selection for the next round
+        QTest::keyClick(h.box, Qt::Key_Right);  // drops the selection
+        // Typing at the very start moves the whole text along, the worst place to type.
+        h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_Home, Qt::ControlModifier); });
+        times["type-at-start"].push_back(
+            h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_X); }));
+        times["backspace"].push_back(
+            h.TimeUntilPainted([&] { QTest::keyClick(h.box, Qt::Key_Backspace); }));
     }
     for (const auto& [what, values] : times) {
         std::printf("RESPONSIVE %s %zu %s %.6f %zu\n", wrap ? "wrap" : "nowrap", mb, what.c_str(),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `make bench`: the codec benchmarks (with GNU base64 timed on the same bytes just before), then
-# the real window end to end. BENCH_ARGS go to Google Benchmark (e.g.
+# `make bench`: the real window end to end, then the codec benchmarks (with GNU base64 timed on
+# the same bytes just before them). BENCH_ARGS go to Google Benchmark (e.g.
 # BENCH_ARGS=--benchmark_filter=Encode); E2E_RUNS is the number of runs per end-to-end case.
 set -euo pipefail
 build=${1:-build}
@@ -8,11 +8,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
+# The window first: the codec benchmarks churn through gigabytes, and the memory they hand back
+# is slower to get again for a while on a virtual machine.
+"$build/bench/ostrane_e2e_timer" "${E2E_RUNS:-5}"
+echo
 "$build/bench/ostrane_codec_bench" --write-data "$data"
 bash "$here/gnu_base64.sh" "$data" 7 >"$data/gnu.txt"
 echo "GNU base64, whole process, median of 7 (seconds):"
 sed 's/^/  /' "$data/gnu.txt"
 # shellcheck disable=SC2086
 "$build/bench/ostrane_codec_bench" --gnu-times "$data/gnu.txt" ${BENCH_ARGS:-}
-echo
-"$build/bench/ostrane_e2e_timer" "${E2E_RUNS:-5}"

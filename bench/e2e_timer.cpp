@@ -3,7 +3,8 @@
 // RSS is its own; beside every run the child times the matching GNU base64 process on the same
 // bytes, so that each ratio comes from one run on one machine state.
 //
-//   ostrane_e2e_timer [runs]          every case at 1, 10 and 50 MB, then the responsiveness one
+//   ostrane_e2e_timer [runs] [--rounds N] [--sizes 1,10,50]
+//                                    every case at every size, then the responsiveness one
 //   ostrane_e2e_timer --case C --mb N --runs R     one case (encode-wrap, encode-nowrap, decode)
 //   ostrane_e2e_timer --responsive --mb N --runs R [--wrap]
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,49 +266,86 @@ std::vector<std::string> Child(const std::string& args) {
     return lines;
 }
 
-int RunAll(int runs, const std::vector<std::size_t>& sizes) {
+// One child's figures for a case at one size.
+struct CaseResult {
+    double window = 0, gnu = 0, command = 0;
+    long peakKb = 0;
+    std::size_t in = 0, out = 0;
+};
+
+std::optional<CaseResult> RunChild(const Case& c, std::size_t mb, int runs) {
+    char args[128];
+    std::snprintf(args, sizeof args, "--case %s --mb %zu --runs %d", c.name, mb, runs);
+    for (const std::string& line : Child(args)) {
+        char name[64];
+        std::size_t size = 0;
+        CaseResult r;
+        if (std::sscanf(line.c_str(), "RESULT %63s %zu %lf %lf %ld %zu %zu %lf", name, &size,
+                        &r.window, &r.gnu, &r.peakKb, &r.in, &r.out, &r.command) == 8) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+// Each case at every size, in rounds: the machine is shared and its state drifts, so the sizes
+// of a case are measured close together, round after round, and each round's 50/10 ratio is
+// taken within the round.
+int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
     std::printf(
-        "End to end on the real window (offscreen), median of %d runs: the button pressed until\n"
-        "the box has painted the result (\"command s\": until the click handler returned). MB is\n"
-        "the size of the text in the box. base64 is the whole GNU process on the same bytes\n"
-        "(-w0 to encode, -d -i to decode), timed beside it. Peak RSS is the child process's.\n\n",
-        runs);
+        "End to end on the real window (offscreen): the button pressed until the box has\n"
+        "painted the result (\"command s\": until the click handler returned). Medians of %d\n"
+        "rounds of %d runs; \"vs 10MB\" is the median of each round's ratio. MB is the size of\n"
+        "the text in the box. base64 is the whole GNU process on the same bytes (-w0 to encode,\n"
+        "-d -i to decode), timed beside each run. Peak RSS is the largest of the child "
+        "processes'.\n\n",
+        rounds, runs);
     std::printf("%-14s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
                 "base64 s", "ratio", "vs 10MB", "command s", "peak MB", "in+out MB", "RSS x");
     for (const Case& c : kCases) {
-        double at10 = 0;
-        for (std::size_t mb : sizes) {
-            char args[128];
-            std::snprintf(args, sizeof args, "--case %s --mb %zu --runs %d", c.name, mb, runs);
-            for (const std::string& line : Child(args)) {
-                char name[64];
-                std::size_t size = 0, in = 0, out = 0;
-                double window = 0, gnu = 0;
-                long peak = 0;
-                double command = 0;
-                if (std::sscanf(line.c_str(), "RESULT %63s %zu %lf %lf %ld %zu %zu %lf", name,
-                                &size, &window, &gnu, &peak, &in, &out, &command) != 8) {
-                    continue;
+        std::map<std::size_t, std::vector<CaseResult>> results;
+        std::map<std::size_t, std::vector<double>> vs10;
+        for (int round = 0; round < rounds; ++round) {
+            std::map<std::size_t, double> thisRound;
+            for (std::size_t mb : sizes) {
+                if (const auto r = RunChild(c, mb, runs)) {
+                    results[mb].push_back(*r);
+                    thisRound[mb] = r->window;
                 }
-                if (size == 10) at10 = window;
-                const double utf16Mb = 2.0 * static_cast<double>(in + out) / 1e6;
-                const double peakMb = static_cast<double>(peak) * 1024 / 1e6;
-                char vs10[16] = "";
-                if (size != 10 && at10 > 0)
-                    std::snprintf(vs10, sizeof vs10, "%.2fx", window / at10);
-                std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %10.4f %9.1f %10.1f %7.2fx\n",
-                            name, size, window, gnu, window / gnu, vs10, command, peakMb, utf16Mb,
-                            peakMb / utf16Mb);
             }
-            std::fflush(stdout);
+            for (const auto& [mb, window] : thisRound) {
+                if (mb != 10 && thisRound.count(10)) vs10[mb].push_back(window / thisRound[10]);
+            }
         }
+        for (std::size_t mb : sizes) {
+            const std::vector<CaseResult>& all = results[mb];
+            if (all.empty()) continue;
+            auto median = [&all](double CaseResult::*field) {
+                std::vector<double> values;
+                for (const CaseResult& r : all) values.push_back(r.*field);
+                return Median(values);
+            };
+            const double window = median(&CaseResult::window), gnu = median(&CaseResult::gnu);
+            long peakKb = 0;
+            for (const CaseResult& r : all) peakKb = std::max(peakKb, r.peakKb);
+            const double utf16Mb = 2.0 * static_cast<double>(all[0].in + all[0].out) / 1e6;
+            const double peakMb = static_cast<double>(peakKb) * 1024 / 1e6;
+            char ratio10[16] = "";
+            if (!vs10[mb].empty())
+                std::snprintf(ratio10, sizeof ratio10, "%.2fx", Median(vs10[mb]));
+            std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %10.4f %9.1f %10.1f %7.2fx\n", c.name,
+                        mb, window, gnu, window / gnu, ratio10, median(&CaseResult::command),
+                        peakMb, utf16Mb, peakMb / utf16Mb);
+        }
+        std::fflush(stdout);
     }
     const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());
     std::printf("\nResponsiveness on the result of a %zu MB input (median of %d, seconds):\n",
-                largest, runs);
+                largest, std::max(runs, 5));
     for (const char* wrap : {"", " --wrap"}) {
         char args[128];
-        std::snprintf(args, sizeof args, "--responsive --mb %zu --runs %d%s", largest, runs, wrap);
+        std::snprintf(args, sizeof args, "--responsive --mb %zu --runs %d%s", largest,
+                      std::max(runs, 5), wrap);
         for (const std::string& line : Child(args)) {
             char mode[16], what[32];
             std::size_t size = 0, chars = 0;
@@ -328,7 +367,8 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string caseName;
     std::size_t mb = 10;
-    int runs = 5;
+    int runs = 3;
+    int rounds = 3;
     bool responsive = false, wrap = false;
     std::vector<std::size_t> sizes{1, 10, 50};
     for (std::size_t k = 0; k < args.size(); ++k) {
@@ -347,6 +387,8 @@ int main(int argc, char* argv[]) {
                 sizes.push_back(std::strtoul(p, &end, 10));
                 p = *end ? end + 1 : end;
             }
+        } else if (a == "--rounds" && hasValue) {
+            rounds = std::stoi(args[++k]);
         } else if (a == "--responsive") {
             responsive = true;
         } else if (a == "--wrap") {
@@ -355,13 +397,14 @@ int main(int argc, char* argv[]) {
             runs = std::stoi(a);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [runs] [--sizes 1,10,50] | --case NAME --mb N --runs R | "
+                         "usage: %s [runs] [--rounds N] [--sizes 1,10,50] | --case NAME --mb N "
+                         "--runs R | "
                          "--responsive --mb N --runs R [--wrap]\n",
                          argv[0]);
             return 2;
         }
     }
-    if (caseName.empty() && !responsive) return RunAll(runs, sizes);
+    if (caseName.empty() && !responsive) return RunAll(runs, rounds, sizes);
 
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;

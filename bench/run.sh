@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: the real window end to end, then the codec benchmarks (with GNU base64 timed on
 # the same bytes just before them). BENCH_ARGS go to Google Benchmark (e.g.
-# BENCH_ARGS=--benchmark_filter=Encode); E2E_RUNS is the number of runs per end-to-end case.
+# BENCH_ARGS=--benchmark_filter=Encode); E2E_RUNS and E2E_ROUNDS set the runs of each
+# end-to-end case in each of its rounds, and the rounds.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,7 @@ trap 'rm -rf "$data"' EXIT
 
 # The window first: the codec benchmarks churn through gigabytes, and the memory they hand back
 # is slower to get again for a while on a virtual machine.
-"$build/bench/ostrane_e2e_timer" "${E2E_RUNS:-5}"
+"$build/bench/ostrane_e2e_timer" "${E2E_RUNS:-3}" --rounds "${E2E_ROUNDS:-3}"
 echo
 "$build/bench/ostrane_codec_bench" --write-data "$data"
 bash "$here/gnu_base64.sh" "$data" 7 >"$data/gnu.txt"

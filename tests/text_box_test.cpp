@@ -12,6 +12,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -597,7 +598,7 @@ TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {
 
 // ---- Large blocks ----------------------------------------------------------------------------
 
-TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndAllWork) {
+TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndTheLastFreedIsReused) {
 #if defined(__SANITIZE_ADDRESS__)
 #define OSTRANE_SANITIZED 1
 #elif defined(__has_feature)
@@ -620,6 +621,19 @@ TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndAllWork) {
         EXPECT_EQ(address % 16, 0u) << size;
         ::operator delete(block);
     }
+    // The block freed last serves the next request it fits, every page of it usable.
+    auto* first = static_cast<unsigned char*>(::operator new(8u << 20));
+    ::operator delete(first);
+    auto* again = static_cast<unsigned char*>(::operator new((8u << 20) - 100));
+    EXPECT_EQ(again, first);
+    std::fill(again, again + (8u << 20) - 100, 0x5A);
+    EXPECT_EQ(again[(8u << 20) - 101], 0x5A);
+    ::operator delete(again);
+    // One much smaller (it would waste most of the kept block) gets a block of its own.
+    auto* smaller = static_cast<unsigned char*>(::operator new(2u << 20));
+    EXPECT_NE(smaller, first);
+    smaller[(2u << 20) - 1] = 1;
+    ::operator delete(smaller);
     // A large string is an ordinary string.
     std::u16string big(6u << 20, u'x');
     big.back() = u'y';

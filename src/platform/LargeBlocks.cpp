@@ -7,7 +7,8 @@
 // fault costs microseconds: touching 100 MB took 0.3 s here, against 5 ms with 2 MiB pages. glibc
 // maps such blocks itself (or reuses freed heap, which it trims back after a few such buffers)
 // but leaves the page size to the system setting, which is usually "only where asked". A block
-// wastes less than 2 MiB of rounding; only a handful are alive at a time.
+// wastes less than 2 MiB of rounding; only a handful are alive at a time. The block freed last
+// is kept for the next one of about its size (see `kept`).
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
 // every block stays checked.
@@ -23,6 +24,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -47,10 +49,29 @@ std::uintptr_t RoundUp(std::uintptr_t n, std::uintptr_t to) {
     return (n + to - 1) / to * to;
 }
 
+// The block freed last, kept for the next request it fits without wasting more than a third of
+// it. Text passes through chains of buffers of about one size (the box's text copied, trimmed
+// and copied again, then decoded), and taking the last one again spares the kernel clearing
+// fresh pages, which on a virtual machine costs more than filling them. Its pages after the
+// first are given back lazily (MADV_FREE): the system takes them when it runs short.
+std::atomic<Header*> kept{nullptr};
+
+void Release(Header* header) noexcept {
+    const std::size_t length = header->length;
+    header->mark = 0;
+    munmap(header, length);
+}
+
 // A block of size bytes starting 64 bytes past a 2 MiB boundary, in whole 2 MiB pages, or nullptr.
 void* MapBlock(std::size_t size) noexcept {
     if (size > SIZE_MAX / 2) return nullptr;
     const std::size_t length = RoundUp(size + kHeader, kHugePage);
+    if (Header* header = kept.exchange(nullptr)) {
+        if (header->length >= length && header->length - length <= length / 2) {
+            return reinterpret_cast<char*>(header) + kHeader;
+        }
+        Release(header);
+    }
     // Over-map by one huge page to find an aligned start, then give the slack back.
     const std::size_t reserved = length + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -77,11 +98,13 @@ bool IsMapped(const void* p) noexcept {
     return header->mark == kMark && header->block == p;
 }
 
-void Unmap(void* p) noexcept {
+// Keeps the block for the next request, giving back the one kept before.
+void Keep(void* p) noexcept {
     auto* header = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(p) - kHeader);
-    const std::size_t length = header->length;
-    header->mark = 0;
-    munmap(header, length);
+    if (header->length > kHugePage) {
+        madvise(reinterpret_cast<char*>(header) + kHugePage, header->length - kHugePage, MADV_FREE);
+    }
+    if (Header* before = kept.exchange(header)) Release(before);
 }
 
 void* Allocate(std::size_t size) {
@@ -100,7 +123,7 @@ void* Allocate(std::size_t size) {
 void Free(void* p) noexcept {
     if (!p) return;
     if (IsMapped(p)) {
-        Unmap(p);
+        Keep(p);
     } else {
         std::free(p);
     }

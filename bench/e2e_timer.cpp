@@ -266,6 +266,19 @@ std::vector<std::string> Child(const std::string& args) {
     return lines;
 }
 
+// Median milliseconds of a memcpy of bytes between two buffers already touched.
+double CopyMs(std::size_t bytes) {
+    std::vector<char> from(bytes, 'x'), to(bytes, 'y');
+    std::vector<double> times;
+    for (int k = 0; k < 7; ++k) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        times.push_back(Seconds(start, Clock::now()) * 1000);
+        if (to[bytes / 2] != 'x') std::abort();
+    }
+    return Median(times);
+}
+
 // One child's figures for a case at one size.
 struct CaseResult {
     double window = 0, gnu = 0, command = 0;
@@ -339,7 +352,19 @@ int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
         }
         std::fflush(stdout);
     }
+    // How memory-bound work scales here from 10 MB to the largest size: a warm copy of as many
+    // bytes as a case's input and result hold. Caches make the small one cheaper per byte.
     const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());
+    if (largest > 10) {
+        const double perMb = 2 * 2.4 * static_cast<double>(BenchData::kMegabyte);  // in + out
+        const double at10 = CopyMs(static_cast<std::size_t>(10 * perMb));
+        const double atLargest =
+            CopyMs(static_cast<std::size_t>(static_cast<double>(largest) * perMb));
+        std::printf(
+            "\nReference: a warm memcpy of 2.4 characters per input character (UTF-16, "
+            "input + result)\ntakes %.2f ms at 10 MB and %.2f ms at %zu MB: %.2fx.\n",
+            at10, atLargest, largest, atLargest / at10);
+    }
     std::printf("\nResponsiveness on the result of a %zu MB input (median of %d, seconds):\n",
                 largest, std::max(runs, 5));
     for (const char* wrap : {"", " --wrap"}) {

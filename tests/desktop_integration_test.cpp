@@ -14,18 +14,13 @@
 
 #include "LargeTextBox.h"
 #include "QtFormWindow.h"
+#include "QtTestApp.h"
 
 namespace {
 
-int argc = 1;
-char arg0[] = "desktop_integration_test";
-char* argv[] = {arg0, nullptr};
-
 class DesktopIntegrationTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQApplication(); }
     void SetUp() override {
         window.show();
         window.activateWindow();

@@ -23,6 +23,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtShell.h"
+#include "QtTestApp.h"
 #include "ReferenceCodec.h"
 #include "TestText.h"
 #include "mShellExecute.h"
@@ -30,10 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int argc = 1;
-char arg0[] = "hostile_input_test";
-char* argv[] = {arg0, nullptr};
 
 // Standard Base64 of bytes in lines of 76 characters, each ending in CR LF, as mail carries it,
 // or in one line without a break when lineLength is 0. Written out here so that the data does
@@ -93,9 +90,7 @@ long PeakRssMiB() {
 
 class HostileInputTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQApplication(); }
     void SetUp() override {
         char pattern[] = "/tmp/ostrane-home-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

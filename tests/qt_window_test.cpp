@@ -13,19 +13,14 @@
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
+#include "QtTestApp.h"
 #include "TestText.h"
 
 namespace {
 
-int argc = 1;
-char arg0[] = "qt_window_test";
-char* argv[] = {arg0, nullptr};
-
 class QtWindowTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQApplication(); }
     void SetUp() override {
         window.ConnectTo(form);
         form.Form_Load();

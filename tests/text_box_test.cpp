@@ -18,6 +18,7 @@
 
 #include "LargeText.h"
 #include "LargeTextBox.h"
+#include "QtTestApp.h"
 #include "TestText.h"
 
 namespace {
@@ -230,15 +231,9 @@ TEST(LargeText, WordsAndSurrogatePairs) {
 
 // ---- The widget ------------------------------------------------------------------------------
 
-int argc = 1;
-char arg0[] = "text_box_test";
-char* argv[] = {arg0, nullptr};
-
 class TextBoxTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureQApplication(); }
     void SetUp() override {
         auto* layout = new QVBoxLayout(&window);
         box = new LargeTextBox;

@@ -22,10 +22,6 @@
 class QMenu;
 class QPainter;
 
-// A QString copy of text. Qt allocates with malloc, not with the program's operator new, so a
-// copy of many megabytes is asked for 2 MiB pages here (see LargeBlocks.cpp for why).
-QString QStringOf(std::u16string_view text);
-
 class LargeTextBox : public QAbstractScrollArea {
     Q_OBJECT
   public:

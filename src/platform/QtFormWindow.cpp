@@ -10,17 +10,9 @@
 #include "AppIcon.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
+#include "QtText.h"
 
 namespace {
-
-QString ToQString(const std::u16string& s) {
-    return QStringOf(s);
-}
-
-std::u16string FromQString(const QString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
-                          static_cast<std::size_t>(s.size()));
-}
 
 int Px(int twips) {
     return static_cast<int>(twips / QtFormWindow::kTwipsPerPixel);
@@ -141,11 +133,11 @@ void QtFormWindow::SetSaveEnabled(bool enabled) {
 }
 
 void QtFormWindow::SetCaption(const std::u16string& caption) {
-    setWindowTitle(ToQString(caption));
+    setWindowTitle(QStringOf(caption));
 }
 
 void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
-    QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(text), QMessageBox::Ok,
                     this);
     box.exec();
 }
@@ -156,11 +148,11 @@ void QtFormWindow::ClearClipboard() {
 
 void QtFormWindow::SetClipboardText(const std::u16string& text) {
     // Qt gives the clipboard the platform's own line breaks from LF.
-    QGuiApplication::clipboard()->setText(ToQString(LineBreaks::ToLf(text)));
+    QGuiApplication::clipboard()->setText(QStringOf(LineBreaks::ToLf(text)));
 }
 
 std::u16string QtFormWindow::ClipboardText() const {
-    return LineBreaks::ToCrLf(FromQString(QGuiApplication::clipboard()->text()));
+    return LineBreaks::ToCrLf(U16StringOf(QGuiApplication::clipboard()->text()));
 }
 
 double QtFormWindow::ScreenWidth() const {

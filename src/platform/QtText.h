@@ -1,0 +1,19 @@
+// Conversions between the program's UTF-16 strings and Qt's, which hold the same code units.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// A QString copy of text. Qt allocates with malloc, not with the program's operator new, so a
+// copy of many megabytes is asked for 2 MiB pages here (see LargeBlocks.cpp for why).
+QString QStringOf(std::u16string_view text);
+
+// The code units of a QString, without copying; valid while the QString is unchanged.
+inline std::u16string_view ViewOf(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+inline std::u16string U16StringOf(const QString& s) {
+    return std::u16string(ViewOf(s));
+}

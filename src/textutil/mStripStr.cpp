@@ -47,7 +47,7 @@ std::u16string StripStr(std::u16string& text, const std::u16string& find,
     return result;
 }
 
-std::u16string StripLeading(std::u16string& text, const std::u16string& ch) {
+std::u16string& StripLeading(std::u16string& text, const std::u16string& ch) {
     if (!ch.empty()) {
         const std::size_t first = text.find_first_not_of(ch.front());
         text.erase(0, first == std::u16string::npos ? text.size() : first);
@@ -55,7 +55,7 @@ std::u16string StripLeading(std::u16string& text, const std::u16string& ch) {
     return text;
 }
 
-std::u16string StripTrailing(std::u16string& text, const std::u16string& ch) {
+std::u16string& StripTrailing(std::u16string& text, const std::u16string& ch) {
     if (!ch.empty()) {
         const std::size_t last = text.find_last_not_of(ch.front());
         text.erase(last == std::u16string::npos ? 0 : last + 1);

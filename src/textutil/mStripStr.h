@@ -17,10 +17,11 @@ void SetYieldHook(std::function<void()> hook);
 std::u16string StripStr(std::u16string& text, const std::u16string& find,
                         const std::u16string& replacement, bool yield);
 
-// Removes every leading ch; the text ends up equal to the result.
-std::u16string StripLeading(std::u16string& text, const std::u16string& ch);
+// Removes every leading ch from the text in place and returns the text itself (no copy: the
+// texts are pastes of many megabytes).
+std::u16string& StripLeading(std::u16string& text, const std::u16string& ch);
 
-// Removes every trailing ch; the text ends up equal to the result.
-std::u16string StripTrailing(std::u16string& text, const std::u16string& ch);
+// Removes every trailing ch from the text in place and returns the text itself.
+std::u16string& StripTrailing(std::u16string& text, const std::u16string& ch);
 
 }  // namespace mStripStr

@@ -162,8 +162,8 @@ void Form1::Command1_Click() {
             }
         }
     }
-    text = mStripStr::StripLeading(text, u" ");
-    text = mStripStr::StripTrailing(text, u" ");
+    mStripStr::StripLeading(text, u" ");
+    mStripStr::StripTrailing(text, u" ");
 
     ResultText = mRadix64::DecodeText(text);
     window_.SetText(ResultText);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <random>
 
+#include "LargeBlocks.h"
 #include "LargeText.h"
 #include "LargeTextBox.h"
 #include "QtTestApp.h"
@@ -594,14 +595,7 @@ TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {
 // ---- Large blocks ----------------------------------------------------------------------------
 
 TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndTheLastFreedIsReused) {
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRANE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define OSTRANE_SANITIZED 1
-#endif
-#endif
-#if !defined(__linux__) || defined(OSTRANE_SANITIZED)
+#ifndef OSTRANE_LARGE_BLOCKS
     GTEST_SKIP() << "the standard operators are in use here";
 #else
     const std::size_t sizes[] = {16, 4000, (1u << 20) - 1, 1u << 20, 9u << 20};

@@ -11,16 +11,10 @@
 // is kept for the next one of about its size (see `kept`).
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
-// every block stays checked.
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRANE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define OSTRANE_SANITIZED 1
-#endif
-#endif
+// every block stays checked (see LargeBlocks.h).
+#include "LargeBlocks.h"
 
-#if defined(__linux__) && !defined(OSTRANE_SANITIZED)
+#ifdef OSTRANE_LARGE_BLOCKS
 
 #include <sys/mman.h>
 

@@ -47,7 +47,8 @@ screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)/src/ostrane docs/screenshot.png
 
 format:
-	@find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+	    'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

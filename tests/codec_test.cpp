@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "Radix64Internal.h"
 #include "ReferenceCodec.h"
 #include "TestText.h"
 #include "Windows1252.h"
@@ -29,12 +30,27 @@ TEST(Windows1252, KnownCharacters) {
         char16_t c;
         int byte;  // -1: no byte
     } cases[] = {
-        {u'A', 0x41},      {u'\u00E9', 0xE9}, {u'\u20AC', 0x80}, {u'\u2122', 0x99},
-        {u'\u0178', 0x9F}, {u'\u0081', 0x81}, {u'\u008D', 0x8D}, {u'\u008F', 0x8F},
-        {u'\u0090', 0x90}, {u'\u009D', 0x9D}, {u'\u00A0', 0xA0}, {u'\u00FF', 0xFF},
+        {u'A', 0x41},
+        {u'\u00E9', 0xE9},
+        {u'\u20AC', 0x80},
+        {u'\u2122', 0x99},
+        {u'\u0178', 0x9F},
+        {u'\u0081', 0x81},
+        {u'\u008D', 0x8D},
+        {u'\u008F', 0x8F},
+        {u'\u0090', 0x90},
+        {u'\u009D', 0x9D},
+        {u'\u00A0', 0xA0},
+        {u'\u00FF', 0xFF},
         // C1 controls the code page replaced by printable characters have no byte.
-        {u'\u0080', -1},   {u'\u0085', -1},   {u'\u009F', -1},   {u'\u0142', -1},
-        {u'\u2028', -1},   {u'\uFEFF', -1},   {char16_t(0xD83D), -1}, {char16_t(0xDE00), -1},
+        {u'\u0080', -1},
+        {u'\u0085', -1},
+        {u'\u009F', -1},
+        {u'\u0142', -1},
+        {u'\u2028', -1},
+        {u'\uFEFF', -1},
+        {char16_t(0xD83D), -1},
+        {char16_t(0xDE00), -1},
         {u'\uFFFD', -1},
     };
     for (const Case& k : cases) {
@@ -77,16 +93,16 @@ TEST(EncodeText, Table) {
         {"abc", "YWJj", -1},
         {"Man", "TWFu", -1},
         {"Hello", "SGVsbG8=", -1},
-        {"\xC3\xA9", "6Q==", -1},                   // é, byte 233
-        {"\xE2\x82\xAC", "gA==", -1},               // €, byte 0x80
-        {"\xC2\xA0", "oA==", -1},                   // no-break space stays 0xA0
-        {"line\r\nnext", "bGluZQ0KbmV4dA==", -1},   // the text's own line break is data
+        {"\xC3\xA9", "6Q==", -1},                  // é, byte 233
+        {"\xE2\x82\xAC", "gA==", -1},              // €, byte 0x80
+        {"\xC2\xA0", "oA==", -1},                  // no-break space stays 0xA0
+        {"line\r\nnext", "bGluZQ0KbmV4dA==", -1},  // the text's own line break is data
         {std::string("\0\0\0", 3), "AAAA", -1},
-        {"\xC3\xBF\xC3\xBF\xC3\xBF", "////", -1},   // ÿÿÿ: every bit set
-        {"\xC3\xBB\xC3\xAF\xC2\xBE", "++++", -1},   // ûï¾
-        {"ab\xC5\x82", "", 2},                       // ł
-        {"x\xF0\x9F\x98\x80y", "", 1},              // an emoji: a surrogate pair
-        {"abcd\xC2\x80", "", 4},                     // U+0080 has no byte in this code page
+        {"\xC3\xBF\xC3\xBF\xC3\xBF", "////", -1},  // ÿÿÿ: every bit set
+        {"\xC3\xBB\xC3\xAF\xC2\xBE", "++++", -1},  // ûï¾
+        {"ab\xC5\x82", "", 2},                     // ł
+        {"x\xF0\x9F\x98\x80y", "", 1},             // an emoji: a surrogate pair
+        {"abcd\xC2\x80", "", 4},                   // U+0080 has no byte in this code page
     };
     for (const EncodeCase& k : cases) {
         const std::u16string input = U16(k.input);
@@ -111,8 +127,8 @@ TEST(EncodeText, NamesTheWholeCharacterOfASurrogatePairAndLoneSurrogates) {
         EXPECT_EQ(e.Position(), 3u);
         EXPECT_EQ(e.Character(), U'\U0001F600');
     }
-    for (const std::u16string& lone :
-         {u"ab" + std::u16string(1, char16_t(0xD800)), u"a" + std::u16string(1, char16_t(0xDC00)) + u"x"}) {
+    for (const std::u16string& lone : {u"ab" + std::u16string(1, char16_t(0xD800)),
+                                       u"a" + std::u16string(1, char16_t(0xDC00)) + u"x"}) {
         try {
             EncodeText(lone);
             FAIL();
@@ -142,8 +158,7 @@ TEST(EncodeText, LengthIsFourPerThreeRoundedUp) {
 
 TEST(EncodeText, TablesAndShifts) {
     mRadix64::BuildEncodeTable();
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     EXPECT_EQ(std::string(mRadix64::EncodeTable.begin(), mRadix64::EncodeTable.end()), alphabet);
     mRadix64::BuildDecodeTable();
     for (int b = 0; b < 256; ++b) {
@@ -187,7 +202,7 @@ TEST(DecodeText, Table) {
         {u"6Q==", u"\u00E9"},
         {u"gIGNj5CdnyA=", u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178 "},
         {u"S\u0142GVsbG\U0001F6008=", u"Hello"},  // characters without a byte are skipped
-        {u"SGVs\uFF42G8=", u"Hel"},                // a full-width letter is not the letter
+        {u"SGVs\uFF42G8=", u"Hel"},               // a full-width letter is not the letter
         {u"SG\u00A0Vs", u"Hel"},
         {u"SGVs" + std::u16string(1, char16_t(0xD800)) + u"bG8=", u"Hello"},
     };
@@ -225,7 +240,8 @@ TEST(Codec, RandomTextsAgreeWithTheReference) {
     // Mostly alphabet, with noise, padding, line breaks and characters without a byte.
     const std::u16string pool =
         u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/==== \r\n-.\u00E9\u20AC"
-        u"\u0142\U0001F600\u0081" + std::u16string(1, char16_t(0xDC00));
+        u"\u0142\U0001F600\u0081" +
+        std::u16string(1, char16_t(0xDC00));
     for (int round = 0; round < 2000; ++round) {
         std::u16string text(random() % 40, u' ');
         for (char16_t& c : text) c = pool[random() % pool.size()];

@@ -1,11 +1,13 @@
 // The command logic against a fake window.
+#include "Form1.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "FakeWindow.h"
-#include "Form1.h"
+#include "OstraneFacts.h"
 #include "TestText.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
@@ -17,7 +19,7 @@ const std::u16string kHeaderMessage = u"Found MIME header and removed it";
 const std::u16string kTailMessage = u"Found MIME tail and removed it";
 
 class Form1Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         form.Form_Load();
         window.textWrites.clear();
@@ -41,8 +43,9 @@ TEST_F(Form1Test, StartsEmptyWithWrapTickedAndSaveDisabled) {
     EXPECT_TRUE(window.shown);
     EXPECT_EQ(window.caption.rfind(u"Ostrane - v1.01 - ", 0), 0u);
     EXPECT_EQ(window.caption.substr(window.caption.size() - 16), u"15th August 2009");
-    EXPECT_TRUE(form.EncodedFileName.ends_with(u"encoded-64.fil"));
-    EXPECT_TRUE(form.DecodedFileName.ends_with(u"decoded-64.fil"));
+    // In the folder the file output names (the fake's scratch folder here).
+    EXPECT_EQ(form.EncodedFileName, files.folder + u"/encoded-64.fil");
+    EXPECT_EQ(form.DecodedFileName, files.folder + u"/decoded-64.fil");
 }
 
 TEST(CentreForm, CentresANormalWindowOnly) {
@@ -56,9 +59,9 @@ TEST(CentreForm, CentresANormalWindowOnly) {
         {WindowState::Normal, 19201, 10801, 11086, 5070, true, 4058, 2866},  // 2865.5 -> 2866
         {WindowState::Minimised, 19200, 10800, 11085, 5070, false, 0, 0},
         {WindowState::Maximised, 19200, 10800, 11085, 5070, false, 0, 0},
-        {WindowState::Normal, 11085, 10800, 11085, 5070, false, 0, 0},    // left offset 0
-        {WindowState::Normal, 9000, 10800, 11085, 5070, false, 0, 0},     // larger than screen
-        {WindowState::Normal, 100000, 10800, 11085, 5070, false, 0, 0},   // overflow counts as 0
+        {WindowState::Normal, 11085, 10800, 11085, 5070, false, 0, 0},   // left offset 0
+        {WindowState::Normal, 9000, 10800, 11085, 5070, false, 0, 0},    // larger than screen
+        {WindowState::Normal, 100000, 10800, 11085, 5070, false, 0, 0},  // overflow counts as 0
     };
     for (const Case& k : cases) {
         FakeWindow w;
@@ -168,10 +171,15 @@ TEST(UnencodableMessage, CountsLinesAndColumnsAsTheUserSeesThem) {
         std::size_t position;
         std::string expected;
     } cases[] = {
-        {u"\u0142", 0, "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 1: it has no Windows-1252 code."},
-        {u"a\r\nb\nc\rd\u0142", 8, "Cannot encode \"\xC5\x82\" (U+0142) at line 4, column 2: it has no Windows-1252 code."},
-        {u"\U0001F600\u0142", 2, "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 2: it has no Windows-1252 code."},
-        {u"ab" + std::u16string(1, char16_t(0xDC00)), 2, "Cannot encode an unpaired surrogate (U+DC00) at line 1, column 3: it has no Windows-1252 code."},
+        {u"\u0142", 0,
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 1: it has no Windows-1252 code."},
+        {u"a\r\nb\nc\rd\u0142", 8,
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 4, column 2: it has no Windows-1252 code."},
+        {u"\U0001F600\u0142", 2,
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 2: it has no Windows-1252 code."},
+        {u"ab" + std::u16string(1, char16_t(0xDC00)), 2,
+         "Cannot encode an unpaired surrogate (U+DC00) at line 1, column 3: it has no Windows-1252 "
+         "code."},
     };
     for (const Case& k : cases) {
         char32_t c = k.text[k.position];
@@ -193,25 +201,38 @@ TEST_F(Form1Test, DecodeCases) {
         {u"", u"", {}, {}},
         {u"SGV", u"", {}, {}},
         // A header and a trailer, each behind a blank line.
-        {u"-head: x\r\n\r\nSGVsbG8=\r\n\r\ntrailer", u"Hello", {kHeaderMessage, kTailMessage},
+        {u"-head: x\r\n\r\nSGVsbG8=\r\n\r\ntrailer",
+         u"Hello",
+         {kHeaderMessage, kTailMessage},
          {u"SGVsbG8=\r\n\r\ntrailer", u"SGVsbG8=\r\n\r\ntrailer"}},
         // Spaces are gone before the header is looked for.
-        {u"-head: x y\r\n\r\nSGVs bG8=\r\n\r\ntrailer", u"Hello", {kHeaderMessage, kTailMessage},
+        {u"-head: x y\r\n\r\nSGVs bG8=\r\n\r\ntrailer",
+         u"Hello",
+         {kHeaderMessage, kTailMessage},
          {u"SGVsbG8=\r\n\r\ntrailer", u"SGVsbG8=\r\n\r\ntrailer"}},
         // No "-" first: the header's letters are decoded too.
-        {u"head\r\n\r\nSGVsbG8=\r\n\r\ntrailer", u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2", {}, {}},
+        {u"head\r\n\r\nSGVsbG8=\r\n\r\ntrailer",
+         u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2",
+         {},
+         {}},
         // No blank line at all: everything is decoded.
         {u"-QUJD\r\nQUJD", u"ABCABC", {}, {}},
         // A header, no trailer: everything after it is decoded.
         {u"-h\r\n\r\nSGVs\r\nbG8=", u"Hello", {kHeaderMessage}, {u"SGVs\r\nbG8="}},
         // A closing boundary straight after the data.
-        {u"--b\r\nContent-Type: a/b\r\n\r\nSGVs\r\nbG8=\r\n--b--", u"Hello",
-         {kHeaderMessage, kTailMessage}, {u"SGVs\r\nbG8=\r\n--b--", u"SGVs\r\nbG8=\r\n--b--"}},
+        {u"--b\r\nContent-Type: a/b\r\n\r\nSGVs\r\nbG8=\r\n--b--",
+         u"Hello",
+         {kHeaderMessage, kTailMessage},
+         {u"SGVs\r\nbG8=\r\n--b--", u"SGVs\r\nbG8=\r\n--b--"}},
         // An empty attachment: the boundary follows the header at once.
-        {u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n", u"", {kHeaderMessage, kTailMessage},
+        {u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n",
+         u"",
+         {kHeaderMessage, kTailMessage},
          {u"--b--\r\n", u"--b--\r\n"}},
         // The earlier of blank line and boundary ends the data.
-        {u"--b\r\nX: y\r\n\r\nSGVsbG8=\r\n\r\n--b--", u"Hello", {kHeaderMessage, kTailMessage},
+        {u"--b\r\nX: y\r\n\r\nSGVsbG8=\r\n\r\n--b--",
+         u"Hello",
+         {kHeaderMessage, kTailMessage},
          {u"SGVsbG8=\r\n\r\n--b--", u"SGVsbG8=\r\n\r\n--b--"}},
     };
     for (const Case& k : cases) {
@@ -288,8 +309,10 @@ TEST_F(Form1Test, DecodesRealMailPartsToTheirAttachments) {
     };
     const std::string dir = OSTRANE_TEST_DATA_DIR "/mail/";
     for (const Sample& s : samples) {
-        const std::string stem = std::string(s.message).substr(0, std::string(s.message).rfind('.'));
-        const std::string expected = ReadFile(dir + stem + ".part" + std::to_string(s.part) + ".bin");
+        const std::string stem =
+            std::string(s.message).substr(0, std::string(s.message).rfind('.'));
+        const std::string expected =
+            ReadFile(dir + stem + ".part" + std::to_string(s.part) + ".bin");
         ASSERT_FALSE(expected.empty());
         window.messages.clear();
         Type(PastedPart(ReadFile(dir + s.message), s.part));
@@ -415,17 +438,17 @@ TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {
 
 TEST_F(Form1Test, WebsiteOpensTheHomePageQuietly) {
     std::vector<std::tuple<std::uintptr_t, std::string, std::string>> calls;
-    mShellExecute::SetOpener([&calls](std::uintptr_t owner, const std::string& op,
-                                      const std::string& file) {
-        calls.emplace_back(owner, op, file);
-        return 2;  // "file not found": a failure, which must stay silent
-    });
+    mShellExecute::SetOpener(
+        [&calls](std::uintptr_t owner, const std::u16string& op, const std::u16string& file) {
+            calls.emplace_back(owner, U8(op), U8(file));
+            return 2;  // "file not found": a failure, which must stay silent
+        });
     form.cmdWebsite_Click();
     mShellExecute::SetOpener(nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<0>(calls[0]), window.handle);
     EXPECT_EQ(std::get<1>(calls[0]), "open");
-    EXPECT_EQ(std::get<2>(calls[0]), OSTRANE_HOME_PAGE);
+    EXPECT_EQ(std::get<2>(calls[0]), OstraneFacts::kHomePage);
     EXPECT_NE(std::get<2>(calls[0]).find("/verdaline/"), std::string::npos);
     EXPECT_TRUE(window.messages.empty());
 }

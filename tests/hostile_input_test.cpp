@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "Form1.h"
+#include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtShell.h"
@@ -407,7 +408,7 @@ TEST_F(HostileInputTest, NothingFromTheBoxReachesAPathOrACommand) {
     }
     ASSERT_EQ(recorder.urls.size(), 3u);
     for (const QUrl& url : recorder.urls) {
-        EXPECT_EQ(url.toString().toStdString(), OSTRANE_HOME_PAGE);
+        EXPECT_EQ(url.toString().toStdString(), OstraneFacts::kHomePage);
     }
     // Only the two files Save may write, in the home folder.
     std::vector<std::string> names;

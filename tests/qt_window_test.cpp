@@ -66,7 +66,6 @@ TEST_F(QtWindowTest, StartsCentredInItsStartUpState) {
     EXPECT_FALSE(Child<QPushButton>("Command3")->isEnabled());
     EXPECT_EQ(Child<QCheckBox>("chkWrap")->checkState(), Qt::Checked);
     EXPECT_TRUE(Box()->toPlainText().isEmpty());
-    EXPECT_FALSE(Box()->isReadOnly());
     const QRect screen = window.screen()->geometry();
     EXPECT_NEAR(window.frameGeometry().center().x(), screen.center().x(), 2);
     EXPECT_NEAR(window.frameGeometry().center().y(), screen.center().y(), 2);

@@ -159,19 +159,17 @@ class SaveFaultTest : public ::testing::Test {
     Form1 form{window, files};
 };
 
-TEST_F(SaveFaultTest, AFailedSaveLosesNothingAndTheNextOneWorks) {
-    struct Case {
-        Fault fault;
-        const char* name;
-        const char* reason;  // part of the reason the user is given
-    } cases[] = {
-        {Fault::kReadOnlyFolder, "read-only folder", "Permission denied"},
-        {Fault::kMissingFolder, "missing folder", "No such file or directory"},
-        {Fault::kPathIsAFolder, "path is a folder", "it is a folder"},
-        {Fault::kFileSizeLimit, "file size limit", "File too large"},
-        {Fault::kFullDisk, "full disk", "No space left on device"},
-    };
-    for (const Case& c : cases) {
+struct FaultCase {
+    Fault fault;
+    const char* name;
+    const char* reason;  // part of the reason the user is given
+};
+
+class FailedSave : public SaveFaultTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FailedSave, LosesNothingAndTheNextOneWorks) {
+    {
+        const FaultCase& c = GetParam();
         SCOPED_TRACE(c.name);
         const fs::path folder = root / c.name;
         fs::create_directory(folder);
@@ -236,10 +234,7 @@ TEST_F(SaveFaultTest, AFailedSaveLosesNothingAndTheNextOneWorks) {
             }
             return fields;
         });
-        if (!outcome.skipReason.empty()) {
-            std::printf("[  SKIPPED ] %s: %s\n", c.name, outcome.skipReason.c_str());
-            continue;
-        }
+        if (!outcome.skipReason.empty()) GTEST_SKIP() << outcome.skipReason;
         ASSERT_EQ(outcome.fields.size(), 8u);
         EXPECT_EQ(outcome.fields[0], "kept");
         if (c.fault != Fault::kMissingFolder) {
@@ -258,6 +253,21 @@ TEST_F(SaveFaultTest, AFailedSaveLosesNothingAndTheNextOneWorks) {
         EXPECT_EQ(outcome.fields[7], "Saved to " + U8(retryPath));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedSave,
+    ::testing::Values(FaultCase{Fault::kReadOnlyFolder, "read-only folder", "Permission denied"},
+                      FaultCase{Fault::kMissingFolder, "missing folder",
+                                "No such file or directory"},
+                      FaultCase{Fault::kPathIsAFolder, "path is a folder", "it is a folder"},
+                      FaultCase{Fault::kFileSizeLimit, "file size limit", "File too large"},
+                      FaultCase{Fault::kFullDisk, "full disk", "No space left on device"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == '-') ch = '_';
+        return name;
+    });
 
 // A saved file is the user's like any other: its permissions follow the umask, and an existing
 // file keeps the permissions it had.

@@ -23,7 +23,7 @@ TEST(StripStr, Table) {
         {u"abc", u" ", u"", u"abc"},
         {u"a b", u" ", u"-", u"a-b"},
         {u" a b ", u" ", u"<>", u"<>a<>b<>"},
-        {u"a b", u"", u"-", u"a b"},  // empty find: unchanged
+        {u"a b", u"", u"-", u"a b"},               // empty find: unchanged
         {u"x\u00A0y z", u" ", u"", u"x\u00A0yz"},  // only the exact character
     };
     for (Case& k : cases) {
@@ -50,12 +50,9 @@ TEST(StripLeadingTrailing, Table) {
     struct Case {
         std::u16string text, leading, trailing;
     } cases[] = {
-        {u"  x ", u"x ", u"  x"},
-        {u" x  ", u"x  ", u" x"},
-        {u"    ", u"", u""},
-        {u"", u"", u""},
-        {u"x", u"x", u"x"},
-        {u"\r\n x \r\n", u"\r\n x \r\n", u"\r\n x \r\n"},
+        {u"  x ", u"x ", u"  x"}, {u" x  ", u"x  ", u" x"},
+        {u"    ", u"", u""},      {u"", u"", u""},
+        {u"x", u"x", u"x"},       {u"\r\n x \r\n", u"\r\n x \r\n", u"\r\n x \r\n"},
     };
     for (Case& k : cases) {
         std::u16string text = k.text;

@@ -21,6 +21,7 @@
 #include "LargeTextBox.h"
 #include "QtTestApp.h"
 #include "TestText.h"
+#include "Utf16.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(LargeText, LineBreaksOfEveryKindBecomeOneAndComeBackAsCrLf) {
         EXPECT_EQ(text.Chars(), c.lf) << U8(c.given);
         EXPECT_EQ(text.WithCrLf(), c.crlf) << U8(c.given);
         EXPECT_EQ(text.LineCount(), c.lines) << U8(c.given);
-        EXPECT_EQ(LargeText::ToLf(c.given), c.lf) << U8(c.given);
+        EXPECT_EQ(Utf16::ToLf(c.given), c.lf) << U8(c.given);
     }
     // Long enough for the vector scans, with breaks at every offset of their blocks.
     std::u16string given, lf;

@@ -2,37 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "Radix64Internal.h"
+#include "Utf16.h"
 #include "Windows1252.h"
-
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define OSTRANE_X86_KERNELS 1
-#include <immintrin.h>
-#endif
 
 namespace mRadix64 {
 
 std::array<unsigned char, 64> EncodeTable{};
 std::array<std::int16_t, 256> DecodeTable{};
 
+using detail::ForEachAlphabetChar;
+
 namespace {
-
-// Appends the code range first..last to a table, continuing a running index.
-template <typename Store>
-void AddRange(char first, char last, int& index, Store store) {
-    for (char c = first; c <= last; ++c) store(static_cast<unsigned char>(c), index++);
-}
-
-template <typename Store>
-void ForEachAlphabetChar(Store store) {
-    int index = 0;
-    AddRange('A', 'Z', index, store);
-    AddRange('a', 'z', index, store);
-    AddRange('0', '9', index, store);
-    AddRange('+', '+', index, store);
-    AddRange('/', '/', index, store);
-}
 
 std::string Describe(std::size_t position, char32_t character) {
     char buffer[96];
@@ -41,352 +23,28 @@ std::string Describe(std::size_t position, char32_t character) {
     return buffer;
 }
 
-// The character starting at position, as a code point when it is a well-formed surrogate pair.
-char32_t CharacterAt(const std::u16string& text, std::size_t position) {
-    const char16_t c = text[position];
-    if (c >= 0xD800 && c <= 0xDBFF && position + 1 < text.size()) {
-        const char16_t low = text[position + 1];
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
-    return c;
-}
-
-[[noreturn]] void FailAt(const std::u16string& text, std::size_t position) {
-    throw EncodeError(position, CharacterAt(text, position));
-}
-
-// ---- Tables of the fast loops --------------------------------------------------------------
-//
-// Built once from the same alphabet as EncodeTable and DecodeTable, so they cannot disagree.
-
-struct FastTables {
-    // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see PutPair).
-    std::array<std::uint32_t, 4096> pairs{};
-    // ASCII character -> 0 to 63, kPadValue for "=", kNotInAlphabet otherwise. Only ASCII
-    // characters can be alphabet characters: the code page maps every other character either to
-    // a byte of 128 or more or to none at all.
-    std::array<std::int8_t, 128> values{};
-    // The characters of bytes 0x80-0x9F, split into their low and high bytes, for the vector
-    // loops: the only bytes whose character is not the byte itself.
-    alignas(32) std::array<std::uint8_t, 32> specialLow{};
-    alignas(32) std::array<std::uint8_t, 32> specialHigh{};
-
-    FastTables() {
-        for (std::size_t k = 0; k < 32; ++k) {
-            const char16_t c = Windows1252::kByteToChar[0x80 + k];
-            specialLow[k] = static_cast<std::uint8_t>(c & 0xFF);
-            specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
-        }
-        std::array<char16_t, 64> alphabet{};
-        values.fill(kNotInAlphabet);
-        ForEachAlphabetChar([&](unsigned char c, int index) {
-            alphabet[static_cast<std::size_t>(index)] = c;
-            values[c] = static_cast<std::int8_t>(index);
-        });
-        values['='] = kPadValue;
-        for (std::size_t v = 0; v < pairs.size(); ++v) {
-            const char16_t chars[2] = {alphabet[v >> 6], alphabet[v & 63]};
-            std::memcpy(&pairs[v], chars, sizeof chars);
-        }
-    }
-};
-
-const FastTables& Tables() {
-    static const FastTables tables;
-    return tables;
-}
-
 bool& UsePortableOnly() {
     static bool portable = false;
     return portable;
 }
 
-// ---- Portable loops ------------------------------------------------------------------------
-
-// Writes the two characters of a pair entry (its bytes are already in memory order).
-inline void PutPair(char16_t* out, std::uint32_t pair) {
-    std::memcpy(out, &pair, sizeof pair);
-}
-
-// Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out, four
-// characters per group. Throws at the first character without a byte.
-inline void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
-                         char16_t* out) {
-    const std::int16_t* byteOf = Windows1252::kCharToByte.data();
-    const std::uint32_t* pairs = Tables().pairs.data();
-    const char16_t* in = text.data();
-    for (std::size_t g = first; g < last; ++g, out += 4) {
-        const char16_t* s = in + 3 * g;
-        const int b0 = byteOf[s[0]], b1 = byteOf[s[1]], b2 = byteOf[s[2]];
-        if ((b0 | b1 | b2) < 0) FailAt(text, 3 * g + (b0 < 0 ? 0 : b1 < 0 ? 1 : 2));
-        const auto bits = static_cast<std::uint32_t>(b0 << 16 | b1 << 8 | b2);
-        PutPair(out, pairs[bits >> 12]);
-        PutPair(out + 2, pairs[bits & 0xFFF]);
-    }
-}
-
-// The state of a decoding between calls of its loops: the quad being filled and the output.
-struct DecodeState {
-    const char16_t* in;
-    std::size_t length;
-    std::size_t pos = 0;
-    char16_t* out;
-    std::size_t j = 0;
-    std::array<int, 4> quad{};
-};
-
-// Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
-// All three are written; the count only moves past those kept, so a shortened group leaves no
-// hole. Values of "=" (64) count as 0 under the masks, as the shifts of the plain rules do.
-inline void EmitQuad(DecodeState& s) {
-    const auto bits = static_cast<std::uint32_t>((s.quad[0] & 63) << 18 | (s.quad[1] & 63) << 12 |
-                                                 (s.quad[2] & 63) << 6 | (s.quad[3] & 63));
-    s.out[0] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 16));
-    s.out[1] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 8));
-    s.out[2] = Windows1252::ToChar(static_cast<unsigned char>(bits));
-    s.out += 3 - (s.quad[3] == kPadValue) - (s.quad[2] == kPadValue);
-}
-
-// One character at a time, until the input ends or, from position stop on, a quad is complete.
-void DecodeChars(DecodeState& s, std::size_t stop) {
-    const std::int8_t* values = Tables().values.data();
-    while (s.pos < s.length) {
-        const char16_t c = s.in[s.pos++];
-        const int v = c < 128 ? values[c] : kNotInAlphabet;
-        if (v >= 0) {
-            s.quad[s.j++] = v;
-            if (s.j == 4) {
-                EmitQuad(s);
-                s.j = 0;
-            }
-        }
-        if (s.j == 0 && s.pos >= stop) return;
-    }
-}
-
-// ---- x86 loops with AVX2 -------------------------------------------------------------------
-//
-// Both work on blocks the fast way only when a whole block is ordinary (encoding: every
-// character is its own byte; decoding: every character is in the alphabet, no "=") and hand
-// everything else to the portable loops above, so results cannot differ.
-
+bool UseAvx2() {
 #ifdef OSTRANE_X86_KERNELS
-
-#define OSTRANE_AVX2 __attribute__((target("avx2")))
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return !UsePortableOnly() && detail::HasAvx2();
+#else
+    return false;
+#endif
 }
-
-// Two mask bits for each of the 16 characters, set when it is its own Windows-1252 byte:
-// 0x00-0x7F or 0xA0-0xFF.
-OSTRANE_AVX2 inline std::uint32_t OwnBytes(__m256i c) {
-    const __m256i ascii =
-        _mm256_cmpeq_epi16(_mm256_and_si256(c, _mm256_set1_epi16(-0x80)), _mm256_setzero_si256());
-    const __m256i u = _mm256_sub_epi16(c, _mm256_set1_epi16(0xA0));
-    const __m256i latin = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x5F)), u);
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ascii, latin)));
-}
-
-// Twelve bytes in each lane (lane 0 at bytes 4-15, lane 1 at bytes 0-11) to sixteen 6-bit
-// values, in the order they are written.
-OSTRANE_AVX2 inline __m256i SplitIntoValues(__m256i in) {
-    // Each group of three bytes s0 s1 s2 becomes the 32-bit word s1 s0 s2 s1 (in memory order):
-    // its halves hold s0 s1 and s1 s2 as 16-bit numbers, from which the four values are cut.
-    const __m256i spread = _mm256_shuffle_epi8(
-        in, _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1,  //
-                            14, 15, 13, 14, 11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5));
-    const __m256i v0v2 = _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0FC0FC00)),
-                                            _mm256_set1_epi32(0x04000040));
-    const __m256i v1v3 = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)),
-                                            _mm256_set1_epi32(0x01000010));
-    return _mm256_or_si256(v0v2, v1v3);
-}
-
-// 6-bit values to alphabet characters (as bytes).
-OSTRANE_AVX2 inline __m256i ValuesToAlphabet(__m256i values) {
-    // Offset from value to character: +65 for A-Z (values 0-25), +71 for a-z, -4 for digits,
-    // -19 for "+", -16 for "/". Index 0 for A-Z, 1 for a-z, 2-13 for values 52-63.
-    const __m256i offsets =
-        _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
-                         -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
-    __m256i index = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-    index = _mm256_sub_epi8(index, _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
-    return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, index));
-}
-
-// Encodes groups first..last; returns the first group it did not encode (fewer than eight
-// remain from there).
-OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first,
-                                          std::size_t last, char16_t* out) {
-    const char16_t* in = text.data();
-    std::size_t g = first;
-    for (; g + 8 <= last; g += 8, out += 32) {
-        const char16_t* s = in + 3 * g;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i b = _mm256_inserti128_si256(
-            _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), 0);
-        // The 24 characters as bytes, in order (wrong where a character is not its own byte);
-        // lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-        const __m256i lanes =
-            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 5));
-        const __m256i chars = ValuesToAlphabet(SplitIntoValues(lanes));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1)));
-        const std::uint32_t ownA = OwnBytes(a), ownB = OwnBytes(b) | 0xFFFF0000u;
-        if ((ownA & ownB) != 0xFFFFFFFFu) {
-            // A few characters of the code page's 0x80-0x9F row, or without a byte: their groups
-            // again, the portable way, in order (so that a failure names the first). Two mask
-            // bits per character: the even ones name one each.
-            const std::uint64_t others =
-                ~(static_cast<std::uint64_t>(ownB) << 32 | ownA) & 0x5555555555555555u;
-            unsigned groups = 0;
-            for (std::uint64_t rest = others; rest != 0; rest &= rest - 1) {
-                groups |= 1u << (__builtin_ctzll(rest) / 2 / 3);
-            }
-            for (; groups != 0; groups &= groups - 1) {
-                const auto k = static_cast<std::size_t>(__builtin_ctz(groups));
-                EncodeGroups(text, g + k, g + k + 1, out + 4 * k);
-            }
-        }
-    }
-    return g;
-}
-
-// The values of 32 characters given as bytes (a character of 0x80 or more saturated to a byte
-// of 0x80 or more, which no alphabet character has), and in bad a mask of the bytes outside
-// the alphabet ("=" included). Each byte is looked up by its two halves: valid tells, for each
-// low half, which high halves make an alphabet character, and offset is what turns the
-// character into its value, by high half ("/" is the one exception within its row).
-OSTRANE_AVX2 inline __m256i AlphabetValues(__m256i bytes, __m256i& bad) {
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(bytes, 4), _mm256_set1_epi8(0x0F));
-    const __m256i low = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-    // Bit h of valid[l]: the byte 16h + l is in the alphabet. Rows 2 ("+", "/"), 3 (digits),
-    // 4-5 (A-Z) and 6-7 (a-z).
-    const __m256i valid = _mm256_setr_epi8(
-        char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
-        char(0xF8), char(0xF8), char(0xF8), char(0xF0), char(0x54), char(0x50), char(0x50),
-        char(0x50), char(0x54), char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
-        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), char(0x54),
-        char(0x50), char(0x50), char(0x50), char(0x54));
-    const __m256i rowBit =
-        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16,
-                         32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i offset =
-        _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65,
-                         -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i hit =
-        _mm256_and_si256(_mm256_shuffle_epi8(valid, low), _mm256_shuffle_epi8(rowBit, high));
-    bad = _mm256_cmpeq_epi8(hit, _mm256_setzero_si256());
-    const __m256i slash = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('/'));
-    const __m256i shift =
-        _mm256_blendv_epi8(_mm256_shuffle_epi8(offset, high), _mm256_set1_epi8(16), slash);
-    return _mm256_add_epi8(bytes, shift);
-}
-
-// 32 values (bytes, 0-63) to their 24 bytes, in bytes 0-23.
-OSTRANE_AVX2 inline __m256i JoinValues(__m256i values) {
-    // a b c d -> a*64+b, c*64+d -> (a*64+b)*4096 + c*64+d, three bytes in each 32-bit word.
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_shuffle_epi8(
-        words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
-                                2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-}
-
-// The 32 characters of bytes 0x80-0x9F, as two 16-entry tables for each half of a character.
-struct SpecialChars {
-    __m256i low0, low1, high0, high1;
-};
-
-OSTRANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* table) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-}
-
-OSTRANE_AVX2 inline SpecialChars LoadSpecialChars() {
-    const FastTables& t = Tables();
-    return {Broadcast16(t.specialLow.data()), Broadcast16(t.specialLow.data() + 16),
-            Broadcast16(t.specialHigh.data()), Broadcast16(t.specialHigh.data() + 16)};
-}
-
-// Entry (byte and 31) of a 32-entry table held as two 16-entry halves.
-OSTRANE_AVX2 inline __m256i Lookup32(__m256i first, __m256i second, __m256i bytes) {
-    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-    // Bit 4 of the byte chooses the half; shifted to bit 7 it drives the blend.
-    const __m256i half = _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_set1_epi8(0x10)), 3);
-    return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index), _mm256_shuffle_epi8(second, index),
-                              half);
-}
-
-// Writes 24 bytes (bytes 0-23 of bytes) as their Windows-1252 characters; writes 32 characters.
-OSTRANE_AVX2 inline void StoreAsChars(__m256i bytes, const SpecialChars& specials, char16_t* out) {
-    __m256i low = bytes;
-    __m256i high = _mm256_setzero_si256();
-    const __m256i special = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(-0x20)),
-                                              _mm256_set1_epi8(-0x80));
-    if (_mm256_movemask_epi8(special) & 0xFFFFFF) {
-        low = _mm256_blendv_epi8(bytes, Lookup32(specials.low0, specials.low1, bytes), special);
-        high = _mm256_and_si256(Lookup32(specials.high0, specials.high1, bytes), special);
-    }
-    const __m128i low0 = _mm256_castsi256_si128(low), high0 = _mm256_castsi256_si128(high);
-    const __m128i low1 = _mm256_extracti128_si256(low, 1);
-    const __m128i high1 = _mm256_extracti128_si256(high, 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(low0, high0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(low0, high0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(low1, high1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(low1, high1));
-}
-
-// Decodes 32 characters at a time while no quad is half filled. Characters outside the alphabet
-// between quads (line breaks) are skipped here; from any other one on (or "="), the rest of the
-// block goes to DecodeChars. Needs 32 characters of room beyond the output.
-OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
-    const SpecialChars specials = LoadSpecialChars();
-    if (s.j != 0) DecodeChars(s, s.pos);  // first the quad an earlier slice began
-    while (s.pos + 32 <= s.length) {
-        const char16_t* in = s.in + s.pos;
-        const __m256i bytes = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16))),
-            0xD8);
-        __m256i badBytes;
-        const __m256i values = AlphabetValues(bytes, badBytes);
-        const auto bad = static_cast<std::uint32_t>(_mm256_movemask_epi8(badBytes));
-        // Characters before the first one outside the alphabet, and the whole quads among them.
-        const std::size_t good = bad ? static_cast<std::size_t>(__builtin_ctz(bad)) : 32;
-        const std::size_t whole = good & ~std::size_t{3};
-        if (whole > 0) {
-            // Bytes past the whole quads are garbage; the count leaves them to be overwritten.
-            StoreAsChars(JoinValues(values), specials, s.out);
-            s.out += whole / 4 * 3;
-            s.pos += whole;
-        }
-        if (good == 32) continue;
-        if (good == whole) {
-            // Between quads, characters outside the alphabet other than "=" change nothing.
-            const auto pads = static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('='))));
-            const std::uint64_t skippable = bad & ~pads;
-            const auto run = static_cast<std::size_t>(__builtin_ctzll(~(skippable >> good)));
-            if (run > 0) {
-                s.pos += run;
-                continue;
-            }
-        }
-        DecodeChars(s, s.pos + good - whole + 1);
-    }
-}
-
-#endif  // OSTRANE_X86_KERNELS
 
 }  // namespace
+
+void detail::FailAt(const std::u16string& text, std::size_t position) {
+    throw EncodeError(position, Utf16::CodePointAt(text, position));
+}
+
+bool VectorKernelsInUse() {
+    return UseAvx2();
+}
 
 EncodeError::EncodeError(std::size_t position, char32_t character)
     : std::runtime_error(Describe(position, character)),
@@ -450,7 +108,7 @@ std::u16string EncodeText(const std::u16string& text) {
 
     auto byteAt = [&text](std::size_t position) {
         const std::int16_t b = Windows1252::kCharToByte[text[position]];
-        if (b == Windows1252::kNoByte) FailAt(text, position);
+        if (b == Windows1252::kNoByte) detail::FailAt(text, position);
         return static_cast<unsigned char>(b);
     };
 
@@ -460,13 +118,15 @@ std::u16string EncodeText(const std::u16string& text) {
     result.reserve(4 * ((length + 2) / 3));
     constexpr std::size_t kChunkGroups = 1024;
     char16_t chunk[4 * kChunkGroups + 4];
+    // Whole vector blocks of eight groups in a chunk, and room for the tail's four characters.
+    static_assert(kChunkGroups % 8 == 0 && sizeof chunk / sizeof *chunk >= 4 * kChunkGroups + 4);
     for (std::size_t first = 0; first < groups; first += kChunkGroups) {
         const std::size_t last = std::min(groups, first + kChunkGroups);
         std::size_t done = first;
 #ifdef OSTRANE_X86_KERNELS
-        if (!UsePortableOnly() && HasAvx2()) done = EncodeGroupsAvx2(text, first, last, chunk);
+        if (UseAvx2()) done = detail::EncodeGroupsAvx2(text, first, last, chunk);
 #endif
-        EncodeGroups(text, done, last, chunk + 4 * (done - first));
+        detail::EncodeGroups(text, done, last, chunk + 4 * (done - first));
         result.append(chunk, 4 * (last - first));
     }
 
@@ -507,14 +167,17 @@ std::u16string DecodeText(const std::u16string& text) {
     result.reserve(3 * (length / 4));
     constexpr std::size_t kSlice = 4096;
     char16_t chunk[kSlice / 4 * 3 + 64];
-    DecodeState state{text.data(), 0, 0, chunk};
+    // A slice holds whole vector blocks, and the buffer the vector loop's overrun past the most
+    // a slice can keep (its 24 bytes are stored as 32 characters).
+    static_assert(kSlice % 32 == 0 && sizeof chunk / sizeof *chunk >= kSlice / 4 * 3 + 32);
+    detail::DecodeState state{text.data(), 0, 0, chunk};
     while (state.pos < length) {
         state.length = std::min(length, state.pos + kSlice);
         state.out = chunk;
 #ifdef OSTRANE_X86_KERNELS
-        if (!UsePortableOnly() && HasAvx2()) DecodeAvx2(state);
+        if (UseAvx2()) detail::DecodeAvx2(state);
 #endif
-        DecodeChars(state, state.length);
+        detail::DecodeChars(state, state.length);
         result.append(chunk, static_cast<std::size_t>(state.out - chunk));
     }
     // Values left in an incomplete quad are dropped.

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
+#include "OstraneFacts.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
 #include "mRadix64.h"
@@ -46,18 +45,9 @@ std::size_t FindTail(const std::u16string& body) {
 
 const std::u16string Form1::kAppTitle = u"Project1";
 const std::u16string Form1::kCaption =
-    u"Ostrane - v1.01 - Base64 for text and mail, freeware, released 15th August 2009";
-const std::u16string Form1::kHomePage = Ascii(OSTRANE_HOME_PAGE);
-
-std::u16string DefaultOutputPath(const std::u16string& fileName) {
-#ifdef _WIN32
-    return u"c:\\" + fileName;
-#else
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path folder = home && *home ? home : ".";
-    return (folder / fileName).u16string();
-#endif
-}
+    Ascii(OstraneFacts::kProductName) + u" - v" + Ascii(OstraneFacts::kVersion) +
+    u" - Base64 for text and mail, freeware, released " + u"15th August 2009";
+const std::u16string Form1::kHomePage = Ascii(OstraneFacts::kHomePage);
 
 std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
                                   char32_t character) {
@@ -104,8 +94,8 @@ void Form1::Form_Load() {
     ResultText.clear();
     window_.SetText(u"");
     window_.SetCaption(kCaption);
-    EncodedFileName = DefaultOutputPath(u"encoded-64.fil");
-    DecodedFileName = DefaultOutputPath(u"decoded-64.fil");
+    EncodedFileName = files_.PathFor(u"encoded-64.fil");
+    DecodedFileName = files_.PathFor(u"decoded-64.fil");
     mCentreForm::CentreForm(window_);
     window_.Show();
 }
@@ -117,8 +107,7 @@ void Form1::Command4_Click() {
         ResultText = mRadix64::EncodeText(text);
     } catch (const mRadix64::EncodeError& error) {
         // Nothing changes: showing an older result as this text's encoding would be a lie.
-        ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
-                    u"Encode error");
+        ShowMessage(UnencodableMessage(text, error.Position(), error.Character()), u"Encode error");
         return;
     }
     if (!ResultText.empty()) {
@@ -215,4 +204,6 @@ void Form1::cmdWebsite_Click() {
     (void)mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage);
 }
 
-void Form1::Command2_Click() { window_.CloseAndQuit(); }
+void Form1::Command2_Click() {
+    window_.CloseAndQuit();
+}

@@ -4,11 +4,6 @@
 
 #include "Windows1252.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 namespace mShellExecute {
 namespace {
 
@@ -19,20 +14,15 @@ Opener& CurrentOpener() {
 
 }  // namespace
 
-void SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
+void SetOpener(Opener opener) {
+    CurrentOpener() = std::move(opener);
+}
 
 int ShellOpen(std::uintptr_t owner, const std::u16string& operation, const std::u16string& file) {
-    const auto verb = Windows1252::ToBytes(operation);
-    const auto target = Windows1252::ToBytes(file);
-    if (!verb || !target) return 0;
-    if (CurrentOpener()) return CurrentOpener()(owner, *verb, *target);
-#ifdef _WIN32
-    const HINSTANCE result = ShellExecuteA(reinterpret_cast<HWND>(owner), verb->c_str(),
-                                           target->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
-#else
-    return 0;
-#endif
+    // The shell call takes code-page text: a string without that form cannot be opened.
+    if (!Windows1252::ToBytes(operation) || !Windows1252::ToBytes(file)) return 0;
+    if (!CurrentOpener()) return 0;
+    return CurrentOpener()(owner, operation, file);
 }
 
 }  // namespace mShellExecute

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileOutput.h"
 #include "FormWindow.h"
 
 struct ShownMessage {
@@ -17,7 +18,7 @@ struct ShownMessage {
 };
 
 class FakeWindow : public FormWindow {
-public:
+  public:
     std::u16string text;
     std::vector<std::u16string> textWrites;  // every SetText, in order
     int wrap = 0;
@@ -69,11 +70,17 @@ public:
     std::uintptr_t Handle() const override { return handle; }
 };
 
-// Keeps written files in memory; a path listed in failures fails with that reason.
+// Keeps written files in memory, in a folder of its own; a path listed in failures fails with
+// that reason.
 class FakeFileOutput : public FileOutput {
-public:
+  public:
+    std::u16string folder = u"/scratch/ostrane-test";
     std::map<std::u16string, std::string> files;
     std::map<std::u16string, std::u16string> failures;
+
+    std::u16string PathFor(const std::u16string& fileName) override {
+        return folder + u"/" + fileName;
+    }
 
     std::optional<std::u16string> WriteAll(const std::u16string& path,
                                            const std::string& bytes) override {

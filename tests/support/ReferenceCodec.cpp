@@ -28,7 +28,9 @@ std::optional<unsigned char> ByteOf(char16_t c) {
     return std::nullopt;
 }
 
-char16_t CharOf(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kRow8[b - 0x80] : b; }
+char16_t CharOf(unsigned char b) {
+    return b >= 0x80 && b < 0xA0 ? kRow8[b - 0x80] : b;
+}
 
 std::optional<std::u16string> Encode(const std::u16string& text) {
     std::u16string out;

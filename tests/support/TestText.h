@@ -10,4 +10,3 @@ std::string U8(const std::u16string& utf16);
 
 // Byte string 0..255 as one character per byte, Latin-1 style, for building inputs.
 std::u16string Latin1(const std::string& bytes);
-

@@ -13,7 +13,9 @@ std::function<void()>& YieldHook() {
 
 }  // namespace
 
-void SetYieldHook(std::function<void()> hook) { YieldHook() = std::move(hook); }
+void SetYieldHook(std::function<void()> hook) {
+    YieldHook() = std::move(hook);
+}
 
 std::u16string StripStr(std::u16string& text, const std::u16string& find,
                         const std::u16string& replacement, bool yield) {

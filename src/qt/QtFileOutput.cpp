@@ -2,8 +2,16 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdlib>
+#include <filesystem>
 
 #include "QtText.h"
+
+std::u16string QtFileOutput::PathFor(const std::u16string& fileName) {
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path folder = home && *home ? home : ".";
+    return (folder / fileName).u16string();
+}
 
 std::optional<std::u16string> QtFileOutput::WriteAll(const std::u16string& path,
                                                      const std::string& bytes) {

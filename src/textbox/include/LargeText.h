@@ -16,9 +16,6 @@ class LargeText {
   public:
     LargeText();
 
-    // Every CR LF, lone CR and lone LF of text as one LF.
-    static std::u16string ToLf(std::u16string_view text);
-
     // Replaces everything (line breaks of any kind) and forgets the undo history.
     void Assign(std::u16string_view text);
     // The whole text with every line break as CR LF.

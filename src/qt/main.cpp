@@ -1,13 +1,12 @@
 #include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "Form1.h"
+#include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtShell.h"
-#include "mStripStr.h"
 
 namespace {
 
@@ -32,11 +31,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Ostrane");
-    QApplication::setApplicationVersion("1.01");
-    QApplication::setDesktopFileName("org.ostrane.Ostrane");
+    QApplication::setApplicationName(OstraneFacts::kProductName);
+    QApplication::setApplicationVersion(OstraneFacts::kVersion);
+    QApplication::setDesktopFileName(OstraneFacts::kAppId);
     InstallBrowserOpener();
-    mStripStr::SetYieldHook([] { QCoreApplication::processEvents(); });
 
     QtFormWindow window;
     QtFileOutput files;

@@ -19,17 +19,19 @@ constexpr std::array<char16_t, 256> MakeByteToChar() {
     return table;
 }
 
-std::array<std::int16_t, 65536> MakeCharToByte() {
-    std::array<std::int16_t, 65536> table;
-    table.fill(kNoByte);
-    for (unsigned b = 0; b < 256; ++b) table[kByteToChar[b]] = static_cast<std::int16_t>(b);
+constexpr std::array<std::int16_t, 65536> MakeCharToByte() {
+    std::array<std::int16_t, 65536> table{};
+    for (auto& entry : table) entry = kNoByte;
+    const std::array<char16_t, 256> chars = MakeByteToChar();
+    for (unsigned b = 0; b < 256; ++b) table[chars[b]] = static_cast<std::int16_t>(b);
     return table;
 }
 
 }  // namespace
 
-const std::array<char16_t, 256> kByteToChar = MakeByteToChar();
-const std::array<std::int16_t, 65536> kCharToByte = MakeCharToByte();
+// Built by the compiler: no start-up work, and the tables live in read-only memory.
+constinit const std::array<char16_t, 256> kByteToChar = MakeByteToChar();
+constinit const std::array<std::int16_t, 65536> kCharToByte = MakeCharToByte();
 
 std::u16string FromBytes(const std::string& bytes) {
     std::u16string text(bytes.size(), u'\0');

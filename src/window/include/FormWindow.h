@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 enum class WindowState { Normal, Minimised, Maximised };
@@ -10,7 +9,7 @@ enum class WindowState { Normal, Minimised, Maximised };
 // The window operations the command handlers use. Texts are UTF-16; every line break the
 // handlers see or hand over is CR LF, whatever the platform shows.
 class FormWindow {
-public:
+  public:
     virtual ~FormWindow() = default;
 
     // The text box: exactly the characters in it, each line break as CR LF. Setting replaces the
@@ -49,14 +48,4 @@ public:
 
     // Native handle, used only as the owner of windows the shell opens.
     virtual std::uintptr_t Handle() const = 0;
-};
-
-// The file output Save uses.
-class FileOutput {
-public:
-    virtual ~FileOutput() = default;
-    // Replaces the file at path with bytes, all or nothing: on failure the previous file, if
-    // any, is left as it was. Returns nothing on success, else the reason, for the user.
-    virtual std::optional<std::u16string> WriteAll(const std::u16string& path,
-                                                   const std::string& bytes) = 0;
 };

@@ -28,7 +28,9 @@ inline std::optional<unsigned char> ToByte(char16_t c) {
 }
 
 // The character of a byte; never fails.
-inline char16_t ToChar(unsigned char b) { return kByteToChar[b]; }
+inline char16_t ToChar(unsigned char b) {
+    return kByteToChar[b];
+}
 
 // Whole-string conversions. FromBytes never fails; ToBytes returns nothing when any character has
 // no byte (callers that must say which character use ToByte themselves).

@@ -3,71 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-// The first position from `from` on that holds c, or n. Eight characters at a time where the
-// processor allows: the texts are megabytes long and nearly all of them are not c.
-std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {
-#ifdef __SSE2__
-    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
-    for (; from + 32 <= n; from += 32) {
-        const auto* p = reinterpret_cast<const __m128i*>(text + from);
-        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(p), needle);
-        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), needle);
-        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(p + 2), needle);
-        const __m128i e = _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), needle);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e)))) break;
-    }
-    for (; from + 8 <= n; from += 8) {
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), needle));
-        if (mask)
-            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-    }
-#endif
-    for (; from < n; ++from) {
-        if (text[from] == c) return from;
-    }
-    return n;
-}
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-}  // namespace
+#include "Utf16.h"
 
 LargeText::LargeText() : lineStarts_{0} {}
 
-std::u16string LargeText::ToLf(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    const char16_t* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t from = 0;
-    while (from < n) {
-        const std::size_t cr = Find(p, from, n, u'\r');
-        out.append(p + from, cr - from);
-        if (cr == n) break;
-        out.push_back(u'\n');
-        from = cr + 1;
-        if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
-    }
-    return out;
-}
-
 void LargeText::Assign(std::u16string_view text) {
-    std::u16string lf = ToLf(text);
+    std::u16string lf = Utf16::ToLf(text);
     std::vector<std::size_t> starts{0};
-    for (std::size_t at = Find(lf.data(), 0, lf.size(), u'\n'); at < lf.size();
-         at = Find(lf.data(), at + 1, lf.size(), u'\n')) {
+    for (std::size_t at = Utf16::Find(lf.data(), 0, lf.size(), u'\n'); at < lf.size();
+         at = Utf16::Find(lf.data(), at + 1, lf.size(), u'\n')) {
         starts.push_back(at + 1);
     }
     // The old text goes only once the new one is complete.
@@ -194,7 +138,8 @@ std::pair<std::size_t, std::size_t> LargeText::WordAt(std::size_t position) cons
 std::size_t LargeText::PreviousPosition(std::size_t position) const {
     if (position == 0) return 0;
     --position;
-    if (position > 0 && IsLowSurrogate(text_[position]) && IsHighSurrogate(text_[position - 1])) {
+    if (position > 0 && Utf16::IsLowSurrogate(text_[position]) &&
+        Utf16::IsHighSurrogate(text_[position - 1])) {
         --position;
     }
     return position;
@@ -203,8 +148,8 @@ std::size_t LargeText::PreviousPosition(std::size_t position) const {
 std::size_t LargeText::NextPosition(std::size_t position) const {
     if (position >= text_.size()) return text_.size();
     ++position;
-    if (position < text_.size() && IsLowSurrogate(text_[position]) &&
-        IsHighSurrogate(text_[position - 1])) {
+    if (position < text_.size() && Utf16::IsLowSurrogate(text_[position]) &&
+        Utf16::IsHighSurrogate(text_[position - 1])) {
         ++position;
     }
     return position;
@@ -274,8 +219,8 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), at);
     const auto last = std::upper_bound(first, lineStarts_.end(), at + removed);
     std::vector<std::size_t> added;
-    for (std::size_t k = Find(inserted.data(), 0, inserted.size(), u'\n'); k < inserted.size();
-         k = Find(inserted.data(), k + 1, inserted.size(), u'\n')) {
+    for (std::size_t k = Utf16::Find(inserted.data(), 0, inserted.size(), u'\n');
+         k < inserted.size(); k = Utf16::Find(inserted.data(), k + 1, inserted.size(), u'\n')) {
         added.push_back(at + k + 1);
     }
     const std::size_t firstIndex = static_cast<std::size_t>(first - lineStarts_.begin());

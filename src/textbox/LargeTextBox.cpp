@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "QtText.h"
+#include "Utf16.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ std::u16string_view View(const QString& s) {
 // font does with the rest (combining marks, wide or missing glyphs, controls, soft hyphens).
 bool IsPlainCell(char16_t c) {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF && c != 0xAD);
-}
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 // Text a key press types: printable characters, with no Ctrl (unless with Alt, which is AltGr
@@ -320,7 +314,7 @@ void LargeTextBox::paste() {
 }
 
 void LargeTextBox::insertPlainText(const QString& text) {
-    ReplaceSelection(LargeText::ToLf(View(text)), LargeText::EditKind::Other);
+    ReplaceSelection(Utf16::ToLf(View(text)), LargeText::EditKind::Other);
 }
 
 void LargeTextBox::undo() {
@@ -339,8 +333,8 @@ void LargeTextBox::clear() {
 
 std::size_t LargeTextBox::Snap(std::size_t position) const {
     const std::u16string& chars = text_.Chars();
-    if (position > 0 && position < chars.size() && IsLowSurrogate(chars[position]) &&
-        IsHighSurrogate(chars[position - 1])) {
+    if (position > 0 && position < chars.size() && Utf16::IsLowSurrogate(chars[position]) &&
+        Utf16::IsHighSurrogate(chars[position - 1])) {
         return position - 1;
     }
     return position;
@@ -659,7 +653,7 @@ void LargeTextBox::replaceRange(qsizetype from, qsizetype to, const QString& tex
     to = std::clamp<qsizetype>(to, from, size);
     anchor_ = Snap(static_cast<std::size_t>(from));
     caret_ = Snap(static_cast<std::size_t>(to));
-    ReplaceSelection(LargeText::ToLf(View(text)), LargeText::EditKind::Other);
+    ReplaceSelection(Utf16::ToLf(View(text)), LargeText::EditKind::Other);
 }
 
 QString LargeTextBox::textRange(qsizetype from, qsizetype to) const {
@@ -750,7 +744,7 @@ void LargeTextBox::DrawCells(QPainter& painter, qreal x, qreal baseline, std::si
     for (std::size_t k = from; k < to; ++k, x += charWidth_) {
         const char16_t c = chars[k];
         if (c == u'\t' || c == u' ') continue;
-        if (IsHighSurrogate(c) && k + 1 < to && IsLowSurrogate(chars[k + 1])) {
+        if (Utf16::IsHighSurrogate(c) && k + 1 < to && Utf16::IsLowSurrogate(chars[k + 1])) {
             // The pair's character in its first cell; its second cell stays empty.
             painter.drawText(QPointF(x, baseline), ToQString({chars + k, 2}));
             ++k;
@@ -976,7 +970,7 @@ void LargeTextBox::inputMethodEvent(QInputMethodEvent* e) {
             MoveTo(static_cast<std::size_t>(from), false);
             MoveTo(static_cast<std::size_t>(to), true);
         }
-        ReplaceSelection(LargeText::ToLf(View(e->commitString())), LargeText::EditKind::Typing);
+        ReplaceSelection(Utf16::ToLf(View(e->commitString())), LargeText::EditKind::Typing);
     }
     preedit_ = e->preeditString();
     viewport()->update();

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "FileOutput.h"
 #include "FormWindow.h"
 
 class Form1 {
-public:
+  public:
     // Both must outlive the form.
     Form1(FormWindow& window, FileOutput& files);
 
@@ -35,7 +36,7 @@ public:
     static const std::u16string kCaption;
     static const std::u16string kHomePage;
 
-private:
+  private:
     void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
 
     FormWindow& window_;
@@ -47,7 +48,3 @@ private:
 // counted in characters, any line break counting once) in text.
 std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
                                   char32_t character);
-
-// The path Save uses for a file name: the root of drive C: on Windows, the user's home
-// folder elsewhere.
-std::u16string DefaultOutputPath(const std::u16string& fileName);

@@ -7,46 +7,19 @@
 // the program only ever converts on its user-interface thread.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace mRadix64 {
-
-// Index 0 to 63 -> alphabet character code. Filled by BuildEncodeTable.
-extern std::array<unsigned char, 64> EncodeTable;
-
-// Byte value -> 0 to 63 for the alphabet, kPadValue for "=", kNotInAlphabet for everything
-// else. Filled by BuildDecodeTable.
-extern std::array<std::int16_t, 256> DecodeTable;
-inline constexpr std::int16_t kPadValue = 64;
-inline constexpr std::int16_t kNotInAlphabet = -1;
-
-// Fills EncodeTable with "A"-"Z", "a"-"z", "0"-"9", "+", "/".
-void BuildEncodeTable();
-
-// Fills DecodeTable as the inverse of EncodeTable, with "=" as kPadValue.
-void BuildDecodeTable();
-
-// Byte shifts, masked back to a byte. Both directions are written with these.
-unsigned char ShiftLeft2(unsigned char b);
-unsigned char ShiftLeft4(unsigned char b);
-unsigned char ShiftLeft6(unsigned char b);
-unsigned char ShiftRight2(unsigned char b);
-unsigned char ShiftRight4(unsigned char b);
-unsigned char ShiftRight6(unsigned char b);
-
-// On entry positions 0-2 hold three bytes; on return positions 0-3 hold their four alphabet
-// characters. Needs EncodeTable built.
-void EncodeGroup(std::array<unsigned char, 4>& GroupBytes);
 
 // Which inner loops EncodeText and DecodeText use: by default the fastest the processor has
 // (vector loops where it supports them), or the portable ones only. Results are the same either
 // way; tests and benchmarks set this to compare the two.
 enum class Kernels { Fastest, Portable };
 void SetKernels(Kernels kernels);
+// Whether the vector loops run now (Fastest chosen and the processor has them).
+bool VectorKernelsInUse();
 
 // Thrown by EncodeText for a character that has no Windows-1252 byte.
 class EncodeError : public std::runtime_error {

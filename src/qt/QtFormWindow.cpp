@@ -11,6 +11,7 @@
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtText.h"
+#include "Utf16.h"
 
 namespace {
 
@@ -19,31 +20,6 @@ int Px(int twips) {
 }
 
 }  // namespace
-
-namespace LineBreaks {
-
-std::u16string ToCrLf(const std::u16string& text) {
-    std::u16string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k];
-        if (c == u'\r') {
-            out += u"\r\n";
-            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        } else if (c == u'\n') {
-            out += u"\r\n";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::u16string ToLf(const std::u16string& text) {
-    return LargeText::ToLf(text);
-}
-
-}  // namespace LineBreaks
 
 QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
@@ -148,11 +124,11 @@ void QtFormWindow::ClearClipboard() {
 
 void QtFormWindow::SetClipboardText(const std::u16string& text) {
     // Qt gives the clipboard the platform's own line breaks from LF.
-    QGuiApplication::clipboard()->setText(QStringOf(LineBreaks::ToLf(text)));
+    QGuiApplication::clipboard()->setText(QStringOf(Utf16::ToLf(text)));
 }
 
 std::u16string QtFormWindow::ClipboardText() const {
-    return LineBreaks::ToCrLf(U16StringOf(QGuiApplication::clipboard()->text()));
+    return Utf16::ToCrLf(U16StringOf(QGuiApplication::clipboard()->text()));
 }
 
 double QtFormWindow::ScreenWidth() const {

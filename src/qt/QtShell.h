@@ -1,5 +1,5 @@
 #pragma once
 
 // Lets the Website button open addresses in the desktop's default browser, with no shell
-// command line in between. Does nothing on Windows, where the shell is called directly.
+// command line in between.
 void InstallBrowserOpener();

@@ -57,11 +57,3 @@ class QtFormWindow : public QWidget, public FormWindow {
     QPushButton* cmdWebsite_;
     QCheckBox* chkWrap_;
 };
-
-// Line breaks: the program's text uses CR LF; these convert at the platform's edges.
-namespace LineBreaks {
-// CR LF, lone CR and lone LF each become CR LF.
-std::u16string ToCrLf(const std::u16string& text);
-// Every CR LF (and lone CR) becomes LF.
-std::u16string ToLf(const std::u16string& text);
-}  // namespace LineBreaks

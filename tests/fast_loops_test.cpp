@@ -69,7 +69,12 @@ std::u16string EveryByte() {
 
 class FastCodec : public ::testing::TestWithParam<Kernels> {
   protected:
-    void SetUp() override { mRadix64::SetKernels(GetParam()); }
+    void SetUp() override {
+        mRadix64::SetKernels(GetParam());
+        if (GetParam() == Kernels::Fastest && !mRadix64::VectorKernelsInUse()) {
+            GTEST_SKIP() << "this processor has no vector loops (AVX2): the portable run covers it";
+        }
+    }
     void TearDown() override { mRadix64::SetKernels(Kernels::Fastest); }
 };
 
@@ -180,7 +185,7 @@ TEST_P(FastCodec, EveryByteDecodesToItsCharacterInEveryPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastCodec, ::testing::Values(Kernels::Fastest, Kernels::Portable),
                          [](const auto& info) {
-                             return info.param == Kernels::Fastest ? "Fastest" : "Portable";
+                             return info.param == Kernels::Fastest ? "Vector" : "Portable";
                          });
 
 }  // namespace

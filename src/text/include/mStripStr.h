@@ -6,8 +6,9 @@
 
 namespace mStripStr {
 
-// Called between replacements when StripStr is asked to yield; the window layer sets it to
-// let pending user-interface events run. Empty by default: yielding then does nothing.
+// Called between replacements when StripStr is asked to yield. The program never asks (a hook
+// that ran pending events could start another command inside Decode) and installs none; tests
+// set one to see that yielding happens where it should.
 void SetYieldHook(std::function<void()> hook);
 
 // Every occurrence of the one-character string find replaced by replacement, in one pass.

@@ -1,0 +1,233 @@
+// The x86 loops with AVX2, chosen at run time where the processor has it.
+//
+// Both work on blocks the fast way only when a whole block is ordinary (encoding: every
+// character is its own byte; decoding: every character is in the alphabet, no "=") and hand
+// everything else to the portable loops, so results cannot differ.
+#include "Radix64Internal.h"
+
+#ifdef OSTRANE_X86_KERNELS
+#include <immintrin.h>
+
+namespace mRadix64::detail {
+
+#define OSTRANE_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+namespace {
+
+// Two mask bits for each of the 16 characters, set when it is its own Windows-1252 byte:
+// 0x00-0x7F or 0xA0-0xFF.
+OSTRANE_AVX2 inline std::uint32_t OwnBytes(__m256i c) {
+    const __m256i ascii =
+        _mm256_cmpeq_epi16(_mm256_and_si256(c, _mm256_set1_epi16(-0x80)), _mm256_setzero_si256());
+    const __m256i u = _mm256_sub_epi16(c, _mm256_set1_epi16(0xA0));
+    const __m256i latin = _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(0x5F)), u);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ascii, latin)));
+}
+
+// Twelve bytes in each lane (lane 0 at bytes 4-15, lane 1 at bytes 0-11) to sixteen 6-bit
+// values, in the order they are written.
+OSTRANE_AVX2 inline __m256i SplitIntoValues(__m256i in) {
+    // Each group of three bytes s0 s1 s2 becomes the 32-bit word s1 s0 s2 s1 (in memory order):
+    // its halves hold s0 s1 and s1 s2 as 16-bit numbers, from which the four values are cut.
+    const __m256i spread = _mm256_shuffle_epi8(
+        in, _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1,  //
+                            14, 15, 13, 14, 11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5));
+    const __m256i v0v2 = _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0FC0FC00)),
+                                            _mm256_set1_epi32(0x04000040));
+    const __m256i v1v3 = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)),
+                                            _mm256_set1_epi32(0x01000010));
+    return _mm256_or_si256(v0v2, v1v3);
+}
+
+// 6-bit values to alphabet characters (as bytes).
+OSTRANE_AVX2 inline __m256i ValuesToAlphabet(__m256i values) {
+    // Offset from value to character: +65 for A-Z (values 0-25), +71 for a-z, -4 for digits,
+    // -19 for "+", -16 for "/". Index 0 for A-Z, 1 for a-z, 2-13 for values 52-63.
+    const __m256i offsets =
+        _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, 65, 71, -4,
+                         -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    __m256i index = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+    index = _mm256_sub_epi8(index, _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
+    return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, index));
+}
+
+// Encodes groups first..last; returns the first group it did not encode (fewer than eight
+// remain from there).
+}  // namespace
+
+OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first,
+                                          std::size_t last, char16_t* out) {
+    const char16_t* in = text.data();
+    std::size_t g = first;
+    for (; g + 8 <= last; g += 8, out += 32) {
+        const char16_t* s = in + 3 * g;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i b = _mm256_inserti128_si256(
+            _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), 0);
+        // The 24 characters as bytes, in order (wrong where a character is not its own byte);
+        // lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        const __m256i lanes =
+            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 5));
+        const __m256i chars = ValuesToAlphabet(SplitIntoValues(lanes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1)));
+        const std::uint32_t ownA = OwnBytes(a), ownB = OwnBytes(b) | 0xFFFF0000u;
+        if ((ownA & ownB) != 0xFFFFFFFFu) {
+            // A few characters of the code page's 0x80-0x9F row, or without a byte: their groups
+            // again, the portable way, in order (so that a failure names the first). Two mask
+            // bits per character: the even ones name one each.
+            const std::uint64_t others =
+                ~(static_cast<std::uint64_t>(ownB) << 32 | ownA) & 0x5555555555555555u;
+            unsigned groups = 0;
+            for (std::uint64_t rest = others; rest != 0; rest &= rest - 1) {
+                groups |= 1u << (__builtin_ctzll(rest) / 2 / 3);
+            }
+            for (; groups != 0; groups &= groups - 1) {
+                const auto k = static_cast<std::size_t>(__builtin_ctz(groups));
+                EncodeGroups(text, g + k, g + k + 1, out + 4 * k);
+            }
+        }
+    }
+    return g;
+}
+
+namespace {
+
+// The values of 32 characters given as bytes (a character of 0x80 or more saturated to a byte
+// of 0x80 or more, which no alphabet character has), and in bad a mask of the bytes outside
+// the alphabet ("=" included). Each byte is looked up by its two halves: valid tells, for each
+// low half, which high halves make an alphabet character, and offset is what turns the
+// character into its value, by high half ("/" is the one exception within its row).
+OSTRANE_AVX2 inline __m256i AlphabetValues(__m256i bytes, __m256i& bad) {
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(bytes, 4), _mm256_set1_epi8(0x0F));
+    const __m256i low = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+    // Bit h of valid[l]: the byte 16h + l is in the alphabet. Rows 2 ("+", "/"), 3 (digits),
+    // 4-5 (A-Z) and 6-7 (a-z).
+    const __m256i valid = _mm256_setr_epi8(
+        char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF8), char(0xF8), char(0xF0), char(0x54), char(0x50), char(0x50),
+        char(0x50), char(0x54), char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), char(0x54),
+        char(0x50), char(0x50), char(0x50), char(0x54));
+    const __m256i rowBit =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16,
+                         32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i offset =
+        _mm256_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 4, -65,
+                         -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i hit =
+        _mm256_and_si256(_mm256_shuffle_epi8(valid, low), _mm256_shuffle_epi8(rowBit, high));
+    bad = _mm256_cmpeq_epi8(hit, _mm256_setzero_si256());
+    const __m256i slash = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('/'));
+    const __m256i shift =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(offset, high), _mm256_set1_epi8(16), slash);
+    return _mm256_add_epi8(bytes, shift);
+}
+
+// 32 values (bytes, 0-63) to their 24 bytes, in bytes 0-23.
+OSTRANE_AVX2 inline __m256i JoinValues(__m256i values) {
+    // a b c d -> a*64+b, c*64+d -> (a*64+b)*4096 + c*64+d, three bytes in each 32-bit word.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_shuffle_epi8(
+        words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+}
+
+// The 32 characters of bytes 0x80-0x9F, as two 16-entry tables for each half of a character.
+struct SpecialChars {
+    __m256i low0, low1, high0, high1;
+};
+
+OSTRANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* table) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+OSTRANE_AVX2 inline SpecialChars LoadSpecialChars() {
+    const FastTables& t = Tables();
+    return {Broadcast16(t.specialLow.data()), Broadcast16(t.specialLow.data() + 16),
+            Broadcast16(t.specialHigh.data()), Broadcast16(t.specialHigh.data() + 16)};
+}
+
+// Entry (byte and 31) of a 32-entry table held as two 16-entry halves.
+OSTRANE_AVX2 inline __m256i Lookup32(__m256i first, __m256i second, __m256i bytes) {
+    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
+    // Bit 4 of the byte chooses the half; shifted to bit 7 it drives the blend.
+    const __m256i half = _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_set1_epi8(0x10)), 3);
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index), _mm256_shuffle_epi8(second, index),
+                              half);
+}
+
+// Writes 24 bytes (bytes 0-23 of bytes) as their Windows-1252 characters; writes 32 characters.
+OSTRANE_AVX2 inline void StoreAsChars(__m256i bytes, const SpecialChars& specials, char16_t* out) {
+    __m256i low = bytes;
+    __m256i high = _mm256_setzero_si256();
+    const __m256i special = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(-0x20)),
+                                              _mm256_set1_epi8(-0x80));
+    if (_mm256_movemask_epi8(special) & 0xFFFFFF) {
+        low = _mm256_blendv_epi8(bytes, Lookup32(specials.low0, specials.low1, bytes), special);
+        high = _mm256_and_si256(Lookup32(specials.high0, specials.high1, bytes), special);
+    }
+    const __m128i low0 = _mm256_castsi256_si128(low), high0 = _mm256_castsi256_si128(high);
+    const __m128i low1 = _mm256_extracti128_si256(low, 1);
+    const __m128i high1 = _mm256_extracti128_si256(high, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(low0, high0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(low0, high0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(low1, high1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(low1, high1));
+}
+
+}  // namespace
+
+// Decodes 32 characters at a time while no quad is half filled. Characters outside the alphabet
+// between quads (line breaks) are skipped here; from any other one on (or "="), the rest of the
+// block goes to DecodeChars. Needs 32 characters of room beyond the output.
+OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
+    const SpecialChars specials = LoadSpecialChars();
+    if (s.j != 0) DecodeChars(s, s.pos);  // first the quad an earlier slice began
+    while (s.pos + 32 <= s.length) {
+        const char16_t* in = s.in + s.pos;
+        const __m256i bytes = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16))),
+            0xD8);
+        __m256i badBytes;
+        const __m256i values = AlphabetValues(bytes, badBytes);
+        const auto bad = static_cast<std::uint32_t>(_mm256_movemask_epi8(badBytes));
+        // Characters before the first one outside the alphabet, and the whole quads among them.
+        const std::size_t good = bad ? static_cast<std::size_t>(__builtin_ctz(bad)) : 32;
+        const std::size_t whole = good & ~std::size_t{3};
+        if (whole > 0) {
+            // Bytes past the whole quads are garbage; the count leaves them to be overwritten.
+            StoreAsChars(JoinValues(values), specials, s.out);
+            s.out += whole / 4 * 3;
+            s.pos += whole;
+        }
+        if (good == 32) continue;
+        if (good == whole) {
+            // Between quads, characters outside the alphabet other than "=" change nothing.
+            const auto pads = static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('='))));
+            const std::uint64_t skippable = bad & ~pads;
+            const auto run = static_cast<std::size_t>(__builtin_ctzll(~(skippable >> good)));
+            if (run > 0) {
+                s.pos += run;
+                continue;
+            }
+        }
+        DecodeChars(s, s.pos + good - whole + 1);
+    }
+}
+
+}  // namespace mRadix64::detail
+
+#endif  // OSTRANE_X86_KERNELS

@@ -1,0 +1,110 @@
+// Inside the codec: the tables and routines its loops share, and the tests that check them
+// piece by piece. Not for the rest of the program, which sees only mRadix64.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "mRadix64.h"
+
+namespace mRadix64 {
+
+// Index 0 to 63 -> alphabet character code. Filled by BuildEncodeTable.
+extern std::array<unsigned char, 64> EncodeTable;
+
+// Byte value -> 0 to 63 for the alphabet, kPadValue for "=", kNotInAlphabet for everything
+// else. Filled by BuildDecodeTable.
+extern std::array<std::int16_t, 256> DecodeTable;
+inline constexpr std::int16_t kPadValue = 64;
+inline constexpr std::int16_t kNotInAlphabet = -1;
+
+// Fills EncodeTable with "A"-"Z", "a"-"z", "0"-"9", "+", "/".
+void BuildEncodeTable();
+
+// Fills DecodeTable as the inverse of EncodeTable, with "=" as kPadValue.
+void BuildDecodeTable();
+
+// Byte shifts, masked back to a byte. Both directions are written with these.
+unsigned char ShiftLeft2(unsigned char b);
+unsigned char ShiftLeft4(unsigned char b);
+unsigned char ShiftLeft6(unsigned char b);
+unsigned char ShiftRight2(unsigned char b);
+unsigned char ShiftRight4(unsigned char b);
+unsigned char ShiftRight6(unsigned char b);
+
+// On entry positions 0-2 hold three bytes; on return positions 0-3 hold their four alphabet
+// characters. Needs EncodeTable built.
+void EncodeGroup(std::array<unsigned char, 4>& GroupBytes);
+
+namespace detail {
+
+// Calls store(character code, index) for the alphabet in order, index 0 to 63.
+template <typename Store>
+void ForEachAlphabetChar(Store store) {
+    int index = 0;
+    auto range = [&](char first, char last) {
+        for (char c = first; c <= last; ++c) store(static_cast<unsigned char>(c), index++);
+    };
+    range('A', 'Z');
+    range('a', 'z');
+    range('0', '9');
+    range('+', '+');
+    range('/', '/');
+}
+
+// Throws the EncodeError for the character at position.
+[[noreturn]] void FailAt(const std::u16string& text, std::size_t position);
+
+// Tables of the fast loops, built once from the same alphabet as EncodeTable and DecodeTable,
+// so they cannot disagree.
+struct FastTables {
+    // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see PutPair).
+    std::array<std::uint32_t, 4096> pairs{};
+    // ASCII character -> 0 to 63, kPadValue for "=", kNotInAlphabet otherwise. Only ASCII
+    // characters can be alphabet characters: the code page maps every other character either to
+    // a byte of 128 or more or to none at all.
+    std::array<std::int8_t, 128> values{};
+    // The characters of bytes 0x80-0x9F, split into their low and high bytes, for the vector
+    // loops: the only bytes whose character is not the byte itself.
+    alignas(32) std::array<std::uint8_t, 32> specialLow{};
+    alignas(32) std::array<std::uint8_t, 32> specialHigh{};
+
+    FastTables();
+};
+
+const FastTables& Tables();
+
+// The state of a decoding between calls of its loops: the quad being filled and the output.
+struct DecodeState {
+    const char16_t* in;
+    std::size_t length;
+    std::size_t pos = 0;
+    char16_t* out;
+    std::size_t j = 0;
+    std::array<int, 4> quad{};
+};
+
+// The portable loops. EncodeGroups encodes the whole groups first..last (group g covers
+// characters 3g to 3g + 2) into out, four characters per group, and throws at the first
+// character without a byte. DecodeChars goes one character at a time, until the input ends or,
+// from position stop on, a quad is complete.
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
+                  char16_t* out);
+void DecodeChars(DecodeState& s, std::size_t stop);
+
+// The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the
+// rest to the portable loops.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define OSTRANE_X86_KERNELS 1
+bool HasAvx2();
+// Encodes groups first..last; returns the first group it did not encode.
+std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first, std::size_t last,
+                             char16_t* out);
+// Decodes while no quad is half filled; needs 32 characters of room beyond the output.
+void DecodeAvx2(DecodeState& s);
+#endif
+
+}  // namespace detail
+}  // namespace mRadix64

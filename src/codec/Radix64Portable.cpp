@@ -1,0 +1,92 @@
+// The portable loops: one group or one character at a time, through lookup tables.
+#include <cstring>
+
+#include "Radix64Internal.h"
+#include "Windows1252.h"
+
+namespace mRadix64::detail {
+
+FastTables::FastTables() {
+    for (std::size_t k = 0; k < 32; ++k) {
+        const char16_t c = Windows1252::kByteToChar[0x80 + k];
+        specialLow[k] = static_cast<std::uint8_t>(c & 0xFF);
+        specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
+    }
+    std::array<char16_t, 64> alphabet{};
+    values.fill(kNotInAlphabet);
+    ForEachAlphabetChar([&](unsigned char c, int index) {
+        alphabet[static_cast<std::size_t>(index)] = c;
+        values[c] = static_cast<std::int8_t>(index);
+    });
+    values['='] = kPadValue;
+    for (std::size_t v = 0; v < pairs.size(); ++v) {
+        const char16_t chars[2] = {alphabet[v >> 6], alphabet[v & 63]};
+        std::memcpy(&pairs[v], chars, sizeof chars);
+    }
+}
+
+const FastTables& Tables() {
+    static const FastTables tables;
+    return tables;
+}
+
+namespace {
+
+// Writes the two characters of a pair entry (its bytes are already in memory order).
+inline void PutPair(char16_t* out, std::uint32_t pair) {
+    std::memcpy(out, &pair, sizeof pair);
+}
+
+}  // namespace
+
+// Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out, four
+// characters per group. Throws at the first character without a byte.
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
+                         char16_t* out) {
+    const std::int16_t* byteOf = Windows1252::kCharToByte.data();
+    const std::uint32_t* pairs = Tables().pairs.data();
+    const char16_t* in = text.data();
+    for (std::size_t g = first; g < last; ++g, out += 4) {
+        const char16_t* s = in + 3 * g;
+        const int b0 = byteOf[s[0]], b1 = byteOf[s[1]], b2 = byteOf[s[2]];
+        if ((b0 | b1 | b2) < 0) FailAt(text, 3 * g + (b0 < 0 ? 0 : b1 < 0 ? 1 : 2));
+        const auto bits = static_cast<std::uint32_t>(b0 << 16 | b1 << 8 | b2);
+        PutPair(out, pairs[bits >> 12]);
+        PutPair(out + 2, pairs[bits & 0xFFF]);
+    }
+}
+
+// Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
+// All three are written; the count only moves past those kept, so a shortened group leaves no
+// hole. Values of "=" (64) count as 0 under the masks, as the shifts of the plain rules do.
+namespace {
+
+inline void EmitQuad(DecodeState& s) {
+    const auto bits = static_cast<std::uint32_t>((s.quad[0] & 63) << 18 | (s.quad[1] & 63) << 12 |
+                                                 (s.quad[2] & 63) << 6 | (s.quad[3] & 63));
+    s.out[0] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 16));
+    s.out[1] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 8));
+    s.out[2] = Windows1252::ToChar(static_cast<unsigned char>(bits));
+    s.out += 3 - (s.quad[3] == kPadValue) - (s.quad[2] == kPadValue);
+}
+
+}  // namespace
+
+// One character at a time, until the input ends or, from position stop on, a quad is complete.
+void DecodeChars(DecodeState& s, std::size_t stop) {
+    const std::int8_t* values = Tables().values.data();
+    while (s.pos < s.length) {
+        const char16_t c = s.in[s.pos++];
+        const int v = c < 128 ? values[c] : kNotInAlphabet;
+        if (v >= 0) {
+            s.quad[s.j++] = v;
+            if (s.j == 4) {
+                EmitQuad(s);
+                s.j = 0;
+            }
+        }
+        if (s.j == 0 && s.pos >= stop) return;
+    }
+}
+
+}  // namespace mRadix64::detail

@@ -1,0 +1,74 @@
+#include "Utf16.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace Utf16 {
+
+std::u16string FromCodePoint(char32_t c) {
+    if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+    c -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+}
+
+// Eight characters at a time where the processor allows: the texts are megabytes long and nearly all of them are not c.
+std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    for (; from + 32 <= n; from += 32) {
+        const auto* p = reinterpret_cast<const __m128i*>(text + from);
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(p), needle);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), needle);
+        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(p + 2), needle);
+        const __m128i e = _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), needle);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e)))) break;
+    }
+    for (; from + 8 <= n; from += 8) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), needle));
+        if (mask)
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; from < n; ++from) {
+        if (text[from] == c) return from;
+    }
+    return n;
+}
+
+std::u16string ToLf(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t from = 0;
+    while (from < n) {
+        const std::size_t cr = Find(p, from, n, u'\r');
+        out.append(p + from, cr - from);
+        if (cr == n) break;
+        out.push_back(u'\n');
+        from = cr + 1;
+        if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
+    }
+    return out;
+}
+
+std::u16string ToCrLf(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\r') {
+            out += u"\r\n";
+            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+        } else if (c == u'\n') {
+            out += u"\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace Utf16

@@ -412,6 +412,22 @@ TEST_F(Form1Test, PasteTakesTheClipboardAndForgetsTheResult) {
     EXPECT_EQ(window.text, u"");
 }
 
+// A clipboard that holds text but cannot hand it over is not an empty one: the box, the result
+// and Save stay as they were, and the user is told.
+TEST_F(Form1Test, PasteThatCannotReadTheClipboardChangesNothing) {
+    Type(u"A");
+    form.Command4_Click();
+    window.clipboard = u"unreachable";
+    window.clipboardUnreadable = true;
+    form.Command7_Click();
+    EXPECT_EQ(window.text, u"QQ==\r\n");
+    EXPECT_EQ(form.LatestResult(), u"QQ==");
+    EXPECT_EQ(window.saveEnabled, true);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].title, u"Paste error");
+    EXPECT_EQ(window.messages[0].text, u"Could not read the clipboard. The text box is unchanged.");
+}
+
 TEST_F(Form1Test, CopyReplacesTheClipboardWithTheBox) {
     window.clipboard = u"old";
     Type(u"one\r\ntwo");

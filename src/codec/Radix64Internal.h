@@ -90,8 +90,7 @@ struct DecodeState {
 // characters 3g to 3g + 2) into out, four characters per group, and throws at the first
 // character without a byte. DecodeChars goes one character at a time, until the input ends or,
 // from position stop on, a quad is complete.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
-                  char16_t* out);
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out);
 void DecodeChars(DecodeState& s, std::size_t stop);
 
 // The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the

@@ -41,8 +41,7 @@ inline void PutPair(char16_t* out, std::uint32_t pair) {
 
 // Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out, four
 // characters per group. Throws at the first character without a byte.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last,
-                         char16_t* out) {
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out) {
     const std::int16_t* byteOf = Windows1252::kCharToByte.data();
     const std::uint32_t* pairs = Tables().pairs.data();
     const char16_t* in = text.data();

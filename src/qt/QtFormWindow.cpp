@@ -127,7 +127,11 @@ void QtFormWindow::SetClipboardText(const std::u16string& text) {
     QGuiApplication::clipboard()->setText(QStringOf(Utf16::ToLf(text)));
 }
 
-std::u16string QtFormWindow::ClipboardText() const {
+std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string&) {
+    return std::nullopt;  // no Save As dialog yet
+}
+
+std::optional<std::u16string> QtFormWindow::ClipboardText() {
     return Utf16::ToCrLf(U16StringOf(QGuiApplication::clipboard()->text()));
 }
 

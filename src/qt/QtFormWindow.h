@@ -30,7 +30,8 @@ class QtFormWindow : public QWidget, public FormWindow {
     void ShowMessage(const std::u16string& text, const std::u16string& title) override;
     void ClearClipboard() override;
     void SetClipboardText(const std::u16string& text) override;
-    std::u16string ClipboardText() const override;
+    std::optional<std::u16string> ClipboardText() override;
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;

@@ -12,7 +12,8 @@ std::u16string FromCodePoint(char32_t c) {
     return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
 
-// Eight characters at a time where the processor allows: the texts are megabytes long and nearly all of them are not c.
+// Eight characters at a time where the processor allows: the texts are megabytes long and nearly
+// all of them are not c.
 std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {
 #ifdef __SSE2__
     const __m128i needle = _mm_set1_epi16(static_cast<short>(c));

@@ -183,8 +183,15 @@ void Form1::Command3_Click() {
 }
 
 void Form1::Command7_Click() {
+    const std::optional<std::u16string> pasted = window_.ClipboardText();
+    if (!pasted) {
+        // Only a clipboard without text empties the box; one that failed to hand its text over
+        // must not cost the user what the box holds.
+        ShowMessage(u"Could not read the clipboard. The text box is unchanged.", u"Paste error");
+        return;
+    }
     ResultText.clear();
-    window_.SetText(window_.ClipboardText());
+    window_.SetText(*pasted);
     window_.SetSaveEnabled(false);
 }
 

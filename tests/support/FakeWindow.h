@@ -26,7 +26,10 @@ class FakeWindow : public FormWindow {
     std::u16string caption;
     std::vector<ShownMessage> messages;
     std::optional<std::u16string> clipboard;  // nothing: the clipboard holds no text
+    bool clipboardUnreadable = false;         // holds text that cannot be read
     int clipboardClears = 0;
+    std::vector<std::u16string> saveAsSuggestions;  // every Save As question, in order
+    std::optional<std::u16string> saveAsAnswer;     // nothing: the user cancels
     double screenWidth = 19200, screenHeight = 10800;
     double width = 11085, height = 5070, left = 0, top = 0;
     WindowState state = WindowState::Normal;
@@ -52,7 +55,14 @@ class FakeWindow : public FormWindow {
         ++clipboardClears;
     }
     void SetClipboardText(const std::u16string& t) override { clipboard = t; }
-    std::u16string ClipboardText() const override { return clipboard.value_or(u""); }
+    std::optional<std::u16string> ClipboardText() override {
+        if (clipboardUnreadable) return std::nullopt;
+        return clipboard.value_or(u"");
+    }
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override {
+        saveAsSuggestions.push_back(suggestedName);
+        return saveAsAnswer;
+    }
     double ScreenWidth() const override { return screenWidth; }
     double ScreenHeight() const override { return screenHeight; }
     double Width() const override { return width; }

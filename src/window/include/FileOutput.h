@@ -6,7 +6,7 @@
 
 // The file output Save uses.
 class FileOutput {
-public:
+  public:
     virtual ~FileOutput() = default;
     // The full path Save uses for a file name (the user's home folder, for example).
     virtual std::u16string PathFor(const std::u16string& fileName) = 0;

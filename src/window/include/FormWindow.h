@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum class WindowState { Normal, Minimised, Maximised };
@@ -27,10 +28,15 @@ class FormWindow {
     // A modal information box with one OK button; returns once the user closes it.
     virtual void ShowMessage(const std::u16string& text, const std::u16string& title) = 0;
 
-    // The clipboard, plain text only. ClipboardText is empty when it holds no text.
+    // The clipboard, plain text only. ClipboardText is empty when it holds no text, and nothing
+    // when it holds text that could not be read (its owner did not answer, say).
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const std::u16string& text) = 0;
-    virtual std::u16string ClipboardText() const = 0;
+    virtual std::optional<std::u16string> ClipboardText() = 0;
+
+    // Save As: asks the user for a file to save to, in a standard dialog that opens in the
+    // folder used last with suggestedName filled in. Nothing when the user cancels.
+    virtual std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) = 0;
 
     // Geometry in twips (1/1440 inch). Move keeps the size.
     virtual double ScreenWidth() const = 0;

@@ -20,7 +20,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   trap "kill $pid $wm 2>/dev/null || true" EXIT
   id=
   for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^Ostrane - v1.01 - " 2>/dev/null | head -n1) || true
+    id=$(xdotool search --onlyvisible --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) || true
     [ -n "$id" ] && break
     sleep 0.1
   done

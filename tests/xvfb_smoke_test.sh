@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the built program on a real X server and finds its window by its caption.
+# Starts the built program on a real X server and finds its window by its caption:
+# xvfb_smoke_test.sh PROGRAM VERSION
 set -euo pipefail
 program=$1
+version=$2
 export -n QT_QPA_PLATFORM
 unset QT_QPA_PLATFORM
 log=$(mktemp)
@@ -9,7 +11,7 @@ trap 'rm -f "$log"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$1" & pid=$!
   for i in $(seq 1 100); do
-    if id=$(xdotool search --name "^Ostrane - v1.01 - .*15th August 2009$" 2>/dev/null | head -n1) && [ -n "$id" ]; then
+    if id=$(xdotool search --name "^Ostrane - v${2//./\\.} - .*15th August 2009$" 2>/dev/null | head -n1) && [ -n "$id" ]; then
       xdotool getwindowgeometry "$id"
       kill "$pid"; wait "$pid" 2>/dev/null || true
       exit 0
@@ -19,6 +21,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   echo "no window with the caption appeared" >&2
   kill "$pid" 2>/dev/null || true
   exit 1
-' _ "$program" >"$log" 2>&1 || { cat "$log"; exit 1; }
+' _ "$program" "$version" >"$log" 2>&1 || { cat "$log"; exit 1; }
 cat "$log"
 echo "found the window by its caption"

@@ -8,6 +8,10 @@
 //
 // Its text has LF line breaks (as Qt's own boxes do); Text and SetText speak the program's
 // CR LF. Every character is kept as given, no-break spaces included.
+//
+// LargeTextBox.cpp holds the widget (text, layout, painting, caret), LargeTextBoxInput.cpp its
+// input (keys, mouse, input methods, context menu); the accessibility adapter and the data handed
+// to other programs are classes of their own.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -40,7 +44,6 @@ class LargeTextBox : public QAbstractScrollArea {
 
     // Lines, counting an empty last one.
     int blockCount() const;
-    bool isReadOnly() const { return false; }
 
     // Caret and selection, as positions in the LF text.
     qsizetype cursorPosition() const { return static_cast<qsizetype>(caret_); }
@@ -112,35 +115,35 @@ class LargeTextBox : public QAbstractScrollArea {
     static constexpr std::size_t kNoColumn = std::numeric_limits<std::size_t>::max();
 
     // Editing: the selection (or nothing, at the caret) replaced by text with LF breaks.
-    void Assign(std::u16string_view text);
-    void ReplaceSelection(std::u16string_view text, LargeText::EditKind kind);
-    void DeleteTo(std::size_t position, LargeText::EditKind kind);
-    void AfterEdit(LargeText::Caret caret);
+    void assign(std::u16string_view text);
+    void replaceSelection(std::u16string_view text, LargeText::EditKind kind);
+    void deleteTo(std::size_t position, LargeText::EditKind kind);
+    void afterEdit(LargeText::Caret caret);
 
     // Caret movement; keepAnchor extends the selection.
-    void MoveTo(std::size_t position, bool keepAnchor, bool atRowEnd = false);
-    void MoveByRows(long rows, bool keepAnchor);
-    bool HandleMovementKey(QKeyEvent* event);
-    bool HandleEditingKey(QKeyEvent* event);
+    void moveTo(std::size_t position, bool keepAnchor, bool atRowEnd = false);
+    void moveByRows(long rows, bool keepAnchor);
+    bool handleMovementKey(QKeyEvent* event);
+    bool handleEditingKey(QKeyEvent* event);
 
     // Layout.
-    void UpdateMetrics();
-    void UpdateLayout();
-    void UpdateScrollBar();
-    void EnsureCaretVisible();
-    void EnsureRowVisible(std::size_t row);
-    std::size_t TopRow() const;
-    std::size_t PositionAt(QPointF point, bool* atRowEnd) const;
-    QRectF CaretRect() const;
-    std::size_t Snap(std::size_t position) const;
-    void DrawRow(QPainter& painter, const LargeText::Row& row, qreal y, std::size_t selectionFrom,
+    void updateMetrics();
+    void updateLayout();
+    void updateScrollBar();
+    void ensureCaretVisible();
+    void ensureRowVisible(std::size_t row);
+    std::size_t topRow() const;
+    std::size_t pointPosition(QPointF point, bool* atRowEnd) const;
+    QRectF caretRect() const;
+    std::size_t snap(std::size_t position) const;
+    void drawRow(QPainter& painter, const LargeText::Row& row, qreal y, std::size_t selectionFrom,
                  std::size_t selectionTo) const;
-    void DrawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
+    void drawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
                    std::size_t to) const;
 
-    void RestartBlink();
-    void SetSelectionClipboard();
-    void SelectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret);
+    void restartBlink();
+    void setSelectionClipboard();
+    void selectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret);
 
     LargeText text_;
     std::size_t anchor_ = 0;

@@ -9,6 +9,7 @@
 #include "FakeWindow.h"
 #include "OstraneFacts.h"
 #include "TestText.h"
+#include "Utf16.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
 #include "mShellExecute.h"
@@ -184,6 +185,39 @@ TEST(UnencodableMessage, CountsLinesAndColumnsAsTheUserSeesThem) {
     for (const Case& k : cases) {
         char32_t c = k.text[k.position];
         EXPECT_EQ(U8(UnencodableMessage(k.text, k.position, c)), k.expected);
+    }
+}
+
+// A character is quoted only when it shows as itself; one that draws nothing or acts on the text
+// around it (turning the message around, breaking its line, joining the quote mark) is named by
+// its code alone.
+TEST(UnencodableMessage, QuotesOnlyWhatIsVisibleOnItsOwn) {
+    struct Case {
+        std::u16string text;
+        std::size_t position;
+        std::string shown;  // what stands between "Cannot encode " and " at line"
+    } cases[] = {
+        {u"ab\u202Ecd", 2, "U+202E"},             // right-to-left override (format)
+        {u"a\u2028b", 1, "U+2028"},               // line separator
+        {u"a\u2029b", 1, "U+2029"},               // paragraph separator
+        {u"a\u3000b", 1, "U+3000"},               // ideographic space
+        {u"e\u0301", 1, "U+0301"},                // combining acute accent
+        {u"\u200B", 0, "U+200B"},                 // zero width space (format)
+        {u"\uE000", 0, "U+E000"},                 // private use
+        {u"\u0378", 0, "U+0378"},                 // unassigned
+        {u"\u3164", 0, "U+3164"},                 // Hangul filler: a letter that draws nothing
+        {u"x\U000E0041", 1, "U+E0041"},           // tag letter, a pair of code units
+        {u"\u0142", 0, "\"\xC5\x82\" (U+0142)"},  // letters, symbols and punctuation are quoted
+        {u"\u20AD", 0, "\"\xE2\x82\xAD\" (U+20AD)"},
+        {u"\u2E3A", 0, "\"\xE2\xB8\xBA\" (U+2E3A)"},
+        {u"\U0001D400", 0, "\"\xF0\x9D\x90\x80\" (U+1D400)"},
+    };
+    for (const Case& k : cases) {
+        const char32_t c = Utf16::CodePointAt(k.text, k.position);
+        std::string column = std::to_string(k.position + 1);
+        EXPECT_EQ(U8(UnencodableMessage(k.text, k.position, c)),
+                  "Cannot encode " + k.shown + " at line 1, column " + column +
+                      ": it has no Windows-1252 code.");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CharClass.h"
 #include "OstraneFacts.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
@@ -69,16 +70,19 @@ std::u16string UnencodableMessage(const std::u16string& text, std::size_t positi
     char where[64];
     std::snprintf(where, sizeof where, " at line %zu, column %zu", line, column);
 
+    // Only a character that shows as itself is quoted: a bidi override would turn the rest of
+    // the message around, a line separator break it, a control or space show as nothing.
     std::u16string shown;
-    const bool unpairedSurrogate = character >= 0xD800 && character <= 0xDFFF;
-    if (unpairedSurrogate) {
-        shown = u"Cannot encode an unpaired surrogate (";
-    } else {
+    if (character >= 0xD800 && character <= 0xDFFF) {
+        shown = u"Cannot encode an unpaired surrogate (" + Ascii(code) + u")";
+    } else if (CharClass::IsVisibleAlone(character)) {
         shown = u"Cannot encode \"";
         shown.append(text, position, character >= 0x10000 ? 2 : 1);
-        shown += u"\" (";
+        shown += u"\" (" + Ascii(code) + u")";
+    } else {
+        shown = u"Cannot encode " + Ascii(code);
     }
-    return shown + Ascii(code) + u")" + Ascii(where) + u": it has no Windows-1252 code.";
+    return shown + Ascii(where) + u": it has no Windows-1252 code.";
 }
 
 Form1::Form1(FormWindow& window, FileOutput& files) : window_(window), files_(files) {}

@@ -1,0 +1,28 @@
+// The file name a MIME part's header gives its content, made safe to offer in a save dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace MimeFileName {
+
+// The name in a part's header (lines with CR LF, LF or CR breaks; folded lines welcome): the
+// filename parameter of Content-Disposition, else the name parameter of Content-Type. Takes
+// RFC 2231 forms (charset'language'percent-encoding, numbered continuations), RFC 2047 encoded
+// words, quoted strings and comments. The result has passed MakeSafe; nothing when the header
+// names no file, or no usable one.
+std::optional<std::u16string> FromHeader(std::u16string_view header);
+
+// The name as a plain file name that no file system we write to refuses and that cannot reach
+// another folder: the last path component, no control or direction-changing characters,
+// characters Windows forbids as "_", no leading dots or spaces, no trailing dots or spaces, no
+// name Windows reserves for a device (CON, NUL, COM1 ... also with an extension), at most
+// kMaxUnits UTF-16 units and kMaxUtf8Bytes UTF-8 bytes with a short extension kept. Nothing when
+// no character is left.
+std::optional<std::u16string> MakeSafe(std::u16string_view name);
+
+inline constexpr std::size_t kMaxUnits = 200;
+inline constexpr std::size_t kMaxUtf8Bytes = 255;
+
+}  // namespace MimeFileName

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CharClass.h"
+#include "MimeFileName.h"
 #include "OstraneFacts.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
@@ -40,6 +41,30 @@ std::u16string Wrap(const std::u16string& encoding) {
 std::size_t FindTail(const std::u16string& body) {
     if (!body.empty() && body.front() == u'-') return 0;
     return std::min(body.find(kBlankLine), body.find(u"\r\n-"));
+}
+
+// The header Decode is about to cut, as the text holds it before its spaces are stripped: from
+// the start to the first line that is blank once spaces are gone, when the first character
+// that is not a space is "-". Spaces matter in a header (folded lines, quoted names), and Decode
+// strips them all. One pass that ends at the blank line; nothing is copied but the header.
+std::u16string PastedHeader(const std::u16string& text) {
+    std::size_t k = 0;
+    while (k < text.size() && text[k] == u' ') ++k;
+    if (k == text.size() || text[k] != u'-') return {};
+    std::size_t matched = 0, matchStart = 0;
+    for (; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u' ') continue;
+        if (c == kBlankLine[matched]) {
+            if (matched == 0) matchStart = k;
+            if (++matched == kBlankLine.size()) return text.substr(0, matchStart);
+        } else {
+            // Only a CR can start the blank line again, and CR LF CR LF holds no other restart.
+            matched = c == u'\r' ? 1 : 0;
+            matchStart = k;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -96,6 +121,7 @@ void Form1::Form_Load() {
     Encoded = false;
     window_.SetWrapValue(1);
     ResultText.clear();
+    CutHeader.clear();
     window_.SetText(u"");
     window_.SetCaption(kCaption);
     EncodedFileName = files_.PathFor(u"encoded-64.fil");
@@ -123,6 +149,7 @@ void Form1::Command4_Click() {
         }
     }
     Encoded = true;
+    CutHeader.clear();
     window_.SetSaveEnabled(true);
 }
 
@@ -138,6 +165,7 @@ void Form1::Command1_Click() {
         ShowMessage(message);
     };
 
+    CutHeader = PastedHeader(text);
     const std::size_t before = text.size();
     text = mStripStr::StripStr(text, u" ", u"", false);
     boxStale = text.size() != before;
@@ -169,7 +197,28 @@ void Form1::Command3_Click() {
         ShowMessage(u"Nothing decoded yet!", u"Save error");
         return;
     }
-    const std::u16string& path = Encoded ? EncodedFileName : DecodedFileName;
+    SaveResult(Encoded ? EncodedFileName : DecodedFileName, "\r\n");
+}
+
+void Form1::SaveAs_Click() {
+    // Reachable by its key even while the menu entry is greyed: say why nothing can be saved,
+    // as Save does.
+    if (ResultText.empty()) {
+        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        return;
+    }
+    const std::optional<std::u16string> path = window_.AskSaveAsPath(SuggestedName());
+    if (!path) return;
+    // The attachment exactly: nothing appended.
+    SaveResult(*path, "");
+}
+
+std::u16string Form1::SuggestedName() const {
+    if (Encoded) return u"encoded.txt";
+    return MimeFileName::FromHeader(CutHeader).value_or(u"decoded.bin");
+}
+
+void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
     // Every result comes from the codec, so every character has a byte; refuse rather than
     // write a substitute should that ever change.
     const std::optional<std::string> bytes = Windows1252::ToBytes(ResultText);
@@ -177,7 +226,7 @@ void Form1::Command3_Click() {
     if (!bytes) {
         failure = u"the result holds a character with no Windows-1252 code";
     } else {
-        failure = files_.WriteAll(path, *bytes + "\r\n");
+        failure = files_.WriteAll(path, *bytes + suffix);
     }
     if (failure) {
         ShowMessage(u"Could not save to " + path + u": " + *failure, u"Save error");

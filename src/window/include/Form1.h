@@ -20,6 +20,7 @@ class Form1 {
     void Command5_Click();    // Clear
     void Command6_Click();    // Copy
     void Command3_Click();    // Save
+    void SaveAs_Click();      // Save As: the result's bytes alone, to a file the user picks
     void cmdWebsite_Click();  // Website
     void Command2_Click();    // Exit
 
@@ -32,16 +33,25 @@ class Form1 {
     // The latest result, exactly as the codec returned it (never wrapped).
     const std::u16string& LatestResult() const { return ResultText; }
 
+    // The file name Save As offers: the one the MIME header cut by the latest Decode gives,
+    // else "decoded.bin" for a decoding and "encoded.txt" for an encoding.
+    std::u16string SuggestedName() const;
+
     static const std::u16string kAppTitle;  // "Project1", the title of untitled messages
     static const std::u16string kCaption;
     static const std::u16string kHomePage;
 
   private:
     void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
+    // Writes the result's bytes and then suffix to path, and tells the user how it went.
+    void SaveResult(const std::u16string& path, const std::string& suffix);
 
     FormWindow& window_;
     FileOutput& files_;
     std::u16string ResultText;
+    // The MIME header the latest Decode cut off, as pasted (spaces and all); empty when it cut
+    // none.
+    std::u16string CutHeader;
 };
 
 // The message for a character Encode cannot convert, with its line and column (1-based,

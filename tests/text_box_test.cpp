@@ -219,10 +219,16 @@ TEST(LargeText, WordsAndSurrogatePairs) {
     LargeText text;
     text.Assign(u"  caf\u00E9_1, na\u00EFve\n\U0001F600x");
     // "  café_1, naïve" then a line with an emoji (two code units) and "x".
-    EXPECT_EQ(text.PreviousWordStart(9), 2u);
-    EXPECT_EQ(text.PreviousWordStart(2), 0u);
-    EXPECT_EQ(text.NextWordStart(2), 10u);
-    EXPECT_EQ(text.NextWordStart(10), 15u);  // stops at the line break
+    // Word steps as in Qt's own boxes: punctuation is a word of its own, spaces go with the
+    // word before them, and the line break is a step.
+    const struct {
+        std::size_t from, previous, next;
+    } steps[] = {{0, 0, 2},   {2, 0, 8},    {9, 8, 10},  {8, 2, 10},
+                 {10, 8, 15}, {15, 10, 16}, {16, 15, 19}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(text.PreviousWordStart(step.from), step.previous) << step.from;
+        EXPECT_EQ(text.NextWordStart(step.from), step.next) << step.from;
+    }
     EXPECT_EQ(text.WordAt(4), (std::pair<std::size_t, std::size_t>{2, 8}));
     EXPECT_EQ(text.WordAt(8), (std::pair<std::size_t, std::size_t>{2, 8}));  // just after it
     EXPECT_EQ(text.WordAt(9), (std::pair<std::size_t, std::size_t>{9, 10}));
@@ -403,11 +409,11 @@ TEST_F(TextBoxTest, MouseClicksDragsAndDoubleClicks) {
     EXPECT_EQ(box->selectedText(), "lpha beta\ngamm");
     QTest::mouseDClick(view, Qt::LeftButton, {}, At(18));
     EXPECT_EQ(box->selectedText(), "delta");
-    // Right of a row's end: the end of that row; below the text: the last row.
+    // Right of a row's end: the end of that row; below the text: the end of the text.
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 5, At(3).y()));
     EXPECT_EQ(box->cursorPosition(), 10);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(At(13).x(), view->height() - 5));
-    EXPECT_EQ(box->cursorPosition(), 13);
+    EXPECT_EQ(box->cursorPosition(), 22);
 }
 
 TEST_F(TextBoxTest, TabMovesTheFocusOnAndBack) {

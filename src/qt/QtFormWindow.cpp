@@ -69,6 +69,16 @@ QPushButton* QtFormWindow::AddButton(const char* name, const QString& caption, i
 }
 
 void QtFormWindow::ConnectTo(Form1& form) {
+    // A command that sets the text several times (Decode shows what it stripped while its
+    // messages are up) is still one undo step of the box: these run before and after it.
+    QPushButton* const commands[] = {command7_, command6_, command5_, command4_,
+                                     command3_, command2_, command1_, cmdWebsite_};
+    for (QPushButton* button : commands) {
+        connect(button, &QPushButton::clicked, this, [this] {
+            inCommand_ = true;
+            textSetInCommand_ = false;
+        });
+    }
     connect(command7_, &QPushButton::clicked, this, [&form] { form.Command7_Click(); });
     connect(command6_, &QPushButton::clicked, this, [&form] { form.Command6_Click(); });
     connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
@@ -77,6 +87,9 @@ void QtFormWindow::ConnectTo(Form1& form) {
     connect(command2_, &QPushButton::clicked, this, [&form] { form.Command2_Click(); });
     connect(command1_, &QPushButton::clicked, this, [&form] { form.Command1_Click(); });
     connect(cmdWebsite_, &QPushButton::clicked, this, [&form] { form.cmdWebsite_Click(); });
+    for (QPushButton* button : commands) {
+        connect(button, &QPushButton::clicked, this, [this] { inCommand_ = false; });
+    }
 }
 
 std::u16string QtFormWindow::Text() const {
@@ -84,7 +97,10 @@ std::u16string QtFormWindow::Text() const {
 }
 
 void QtFormWindow::SetText(const std::u16string& text) {
-    text1_->SetText(text);
+    // Ctrl+Z in the box takes back what a command did to the text (LargeText::ReplaceAll says
+    // how much it keeps).
+    text1_->replaceAllText(text, inCommand_ && textSetInCommand_);
+    textSetInCommand_ = inCommand_;
 }
 
 int QtFormWindow::WrapValue() const {

@@ -57,4 +57,6 @@ class QtFormWindow : public QWidget, public FormWindow {
     QPushButton* command1_;
     QPushButton* cmdWebsite_;
     QCheckBox* chkWrap_;
+    bool inCommand_ = false;         // a button's command is running
+    bool textSetInCommand_ = false;  // and has set the text already
 };

@@ -9,18 +9,55 @@ LargeText::LargeText() : lineStarts_{0} {}
 
 void LargeText::Assign(std::u16string_view text) {
     std::u16string lf = Utf16::ToLf(text);
-    std::vector<std::size_t> starts{0};
-    for (std::size_t at = Utf16::Find(lf.data(), 0, lf.size(), u'\n'); at < lf.size();
-         at = Utf16::Find(lf.data(), at + 1, lf.size(), u'\n')) {
-        starts.push_back(at + 1);
-    }
     // The old text goes only once the new one is complete.
     text_.swap(lf);
-    lineStarts_.swap(starts);
-    rowsStale_ = true;
+    IndexLines();
     history_.clear();
     done_ = 0;
     mayJoin_ = false;
+    lastWasWhole_ = false;
+}
+
+void LargeText::IndexLines() {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = Utf16::Find(text_.data(), 0, text_.size(), u'\n'); at < text_.size();
+         at = Utf16::Find(text_.data(), at + 1, text_.size(), u'\n')) {
+        starts.push_back(at + 1);
+    }
+    lineStarts_.swap(starts);
+    rowsStale_ = true;
+}
+
+void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool join) {
+    std::u16string lf = Utf16::ToLf(text);
+    const bool joining = join && lastWasWhole_;
+    const bool stepOnTop =
+        joining && done_ > 0 && done_ == history_.size() && history_.back().kind == EditKind::Whole;
+    if (joining && !stepOnTop) {
+        // The text from before the first replacement was too large to keep.
+        Assign(lf);
+        lastWasWhole_ = true;
+        return;
+    }
+    text_.swap(lf);  // lf now holds the old text
+    IndexLines();
+    mayJoin_ = false;
+    lastWasWhole_ = true;
+    if (stepOnTop) return;  // the step keeps the text from before the first replacement
+    history_.resize(done_);
+    // At most one whole step: it and everything before it go, so that no two old texts are held.
+    for (std::size_t k = history_.size(); k-- > 0;) {
+        if (history_[k].kind == EditKind::Whole) {
+            history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            break;
+        }
+    }
+    if (lf.size() > kWholeStepBudget) {
+        history_.clear();
+    } else {
+        history_.push_back({0, std::move(lf), {}, caretBefore, {}, EditKind::Whole});
+    }
+    done_ = history_.size();
 }
 
 std::u16string LargeText::WithCrLf() const {
@@ -107,16 +144,46 @@ bool LargeText::IsWordChar(char16_t c) {
     return true;
 }
 
+bool LargeText::IsSpace(char16_t c) {
+    // Unicode white space, except the line break, which is a step of its own.
+    return c == u'\t' || c == 0x0B || c == 0x0C || c == u'\r' || c == u' ' || c == 0x85 ||
+           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool LargeText::IsWordSeparator(char16_t c) {
+    return c < 0x80 && std::u16string_view(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\").find(c) !=
+                           std::u16string_view::npos;
+}
+
 std::size_t LargeText::PreviousWordStart(std::size_t position) const {
-    while (position > 0 && !IsWordChar(text_[position - 1])) --position;
-    while (position > 0 && IsWordChar(text_[position - 1])) --position;
+    if (position == 0) return 0;
+    if (text_[position - 1] == u'\n') return position - 1;
+    while (position > 0 && IsSpace(text_[position - 1])) --position;
+    if (position > 0 && IsWordSeparator(text_[position - 1])) {
+        while (position > 0 && IsWordSeparator(text_[position - 1])) --position;
+    } else {
+        while (position > 0 && text_[position - 1] != u'\n' && !IsSpace(text_[position - 1]) &&
+               !IsWordSeparator(text_[position - 1])) {
+            --position;
+        }
+    }
     return position;
 }
 
 std::size_t LargeText::NextWordStart(std::size_t position) const {
     const std::size_t n = text_.size();
-    while (position < n && IsWordChar(text_[position])) ++position;
-    while (position < n && !IsWordChar(text_[position]) && text_[position] != u'\n') ++position;
+    if (position >= n) return n;
+    if (text_[position] == u'\n') return position + 1;
+    if (IsWordSeparator(text_[position])) {
+        while (position < n && IsWordSeparator(text_[position])) ++position;
+    } else {
+        while (position < n && text_[position] != u'\n' && !IsSpace(text_[position]) &&
+               !IsWordSeparator(text_[position])) {
+            ++position;
+        }
+    }
+    while (position < n && IsSpace(text_[position])) ++position;
     return position;
 }
 
@@ -163,6 +230,7 @@ std::u16string LargeText::Edit::Removed() const {
 void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
                         Caret caretBefore, Caret caretAfter, EditKind kind) {
     if (from == to && replacement.empty()) return;
+    lastWasWhole_ = false;
     std::u16string removed = Slice(from, to);
     Splice(from, to - from, replacement);
     history_.resize(done_);  // an edit after undoing drops what could have been redone
@@ -200,17 +268,29 @@ void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view re
 
 LargeText::Caret LargeText::Undo() {
     if (done_ == 0) return {};
-    const Edit& edit = history_[--done_];
-    Splice(edit.at, edit.inserted.size(), edit.Removed());
+    Edit& edit = history_[--done_];
+    if (edit.kind == EditKind::Whole) {
+        text_.swap(edit.removed);
+        IndexLines();
+    } else {
+        Splice(edit.at, edit.inserted.size(), edit.Removed());
+    }
     mayJoin_ = false;
+    lastWasWhole_ = false;
     return edit.before;
 }
 
 LargeText::Caret LargeText::Redo() {
     if (done_ == history_.size()) return {};
-    const Edit& edit = history_[done_++];
-    Splice(edit.at, edit.removed.size(), edit.inserted);
+    Edit& edit = history_[done_++];
+    if (edit.kind == EditKind::Whole) {
+        text_.swap(edit.removed);
+        IndexLines();
+    } else {
+        Splice(edit.at, edit.removed.size(), edit.inserted);
+    }
     mayJoin_ = false;
+    lastWasWhole_ = false;
     return edit.after;
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 #include <algorithm>
 
@@ -37,6 +38,8 @@ LargeTextBox::LargeTextBox(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     updateMetrics();
@@ -56,8 +59,25 @@ void LargeTextBox::SetText(const std::u16string& text) {
 }
 
 void LargeTextBox::assign(std::u16string_view text) {
+    keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
     text_.Assign(text);
+    anchor_ = caret_ = 0;
+    atRowEnd_ = false;
+    goalColumn_ = kNoColumn;
+    preedit_.clear();
+    updateScrollBar();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    restartBlink();
+    emit textChanged();
+    selectionMaybeChanged(oldAnchor, oldCaret);
+}
+
+void LargeTextBox::replaceAllText(const std::u16string& text, bool join) {
+    keepPrimary();
+    const std::size_t oldAnchor = anchor_, oldCaret = caret_;
+    text_.ReplaceAll(text, {anchor_, caret_}, join);
     anchor_ = caret_ = 0;
     atRowEnd_ = false;
     goalColumn_ = kNoColumn;
@@ -87,6 +107,7 @@ void LargeTextBox::setSelection(qsizetype anchor, qsizetype position) {
         return snap(static_cast<std::size_t>(
             std::clamp<qsizetype>(p, 0, static_cast<qsizetype>(text_.Size()))));
     };
+    keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
     anchor_ = clamp(anchor);
     caret_ = clamp(position);
@@ -109,6 +130,7 @@ QString LargeTextBox::selectedText() const {
 void LargeTextBox::replaceSelection(std::u16string_view text, LargeText::EditKind kind) {
     const std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
     if (from == to && text.empty()) return;
+    keepPrimary();
     const std::size_t after = from + text.size();
     text_.Replace(from, to, text, {anchor_, caret_}, {after, after},
                   from == to ? kind : LargeText::EditKind::Other);
@@ -121,6 +143,7 @@ void LargeTextBox::deleteTo(std::size_t position, LargeText::EditKind kind) {
         return;
     }
     if (position == caret_) return;
+    keepPrimary();
     const std::size_t from = std::min(position, caret_), to = std::max(position, caret_);
     text_.Replace(from, to, {}, {anchor_, caret_}, {from, from}, kind);
     afterEdit({from, from});
@@ -173,11 +196,15 @@ void LargeTextBox::insertPlainText(const QString& text) {
 }
 
 void LargeTextBox::undo() {
-    if (text_.CanUndo()) afterEdit(text_.Undo());
+    if (!text_.CanUndo()) return;
+    keepPrimary();
+    afterEdit(text_.Undo());
 }
 
 void LargeTextBox::redo() {
-    if (text_.CanRedo()) afterEdit(text_.Redo());
+    if (!text_.CanRedo()) return;
+    keepPrimary();
+    afterEdit(text_.Redo());
 }
 
 void LargeTextBox::clear() {
@@ -186,18 +213,60 @@ void LargeTextBox::clear() {
 
 // ---- Caret movement --------------------------------------------------------------------------
 
+namespace {
+
+// Grapheme clusters are found in a window of this many code units around a position, so that a
+// step costs the same in a line of megabytes; a longer cluster is cut at the window's edge.
+constexpr std::size_t kClusterWindow = 128;
+
+}  // namespace
+
 std::size_t LargeTextBox::snap(std::size_t position) const {
     const std::u16string& chars = text_.Chars();
-    if (position > 0 && position < chars.size() && Utf16::IsLowSurrogate(chars[position]) &&
-        Utf16::IsHighSurrogate(chars[position - 1])) {
-        return position - 1;
+    if (position == 0 || position >= chars.size() || chars[position] == u'\n' ||
+        chars[position - 1] == u'\n') {
+        return position;
     }
-    return position;
+    const std::size_t from = position - std::min(position, kClusterWindow);
+    const std::size_t to = std::min(chars.size(), position + kClusterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               QStringView(chars.data() + from, static_cast<qsizetype>(to - from)));
+    finder.setPosition(static_cast<qsizetype>(position - from));
+    if (finder.isAtBoundary()) return position;
+    const qsizetype before = finder.toPreviousBoundary();
+    return before < 0 ? position : from + static_cast<std::size_t>(before);
+}
+
+std::size_t LargeTextBox::nextCharacter(std::size_t position) const {
+    const std::u16string& chars = text_.Chars();
+    if (position >= chars.size()) return chars.size();
+    if (chars[position] == u'\n') return position + 1;
+    const std::size_t to = std::min(chars.size(), position + kClusterWindow);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme,
+        QStringView(chars.data() + position, static_cast<qsizetype>(to - position)));
+    const qsizetype next = finder.toNextBoundary();
+    return next <= 0 ? text_.NextPosition(position) : position + static_cast<std::size_t>(next);
+}
+
+std::size_t LargeTextBox::previousCharacter(std::size_t position) const {
+    const std::u16string& chars = text_.Chars();
+    if (position == 0) return 0;
+    if (chars[position - 1] == u'\n') return position - 1;
+    const std::size_t from = position - std::min(position, kClusterWindow);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme,
+        QStringView(chars.data() + from, static_cast<qsizetype>(position - from)));
+    finder.toEnd();
+    const qsizetype before = finder.toPreviousBoundary();
+    return before < 0 ? text_.PreviousPosition(position) : from + static_cast<std::size_t>(before);
 }
 
 void LargeTextBox::moveTo(std::size_t position, bool keepAnchor, bool atRowEnd) {
+    position = std::min(position, text_.Size());
+    if (!keepAnchor || position == anchor_) keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
-    caret_ = std::min(position, text_.Size());
+    caret_ = position;
     if (!keepAnchor) anchor_ = caret_;
     atRowEnd_ = atRowEnd && text_.IsAtWrap(caret_);
     text_.BreakUndoGroup();
@@ -214,8 +283,11 @@ void LargeTextBox::moveByRows(long rows, bool keepAnchor) {
     const std::size_t goal = goalColumn_;
     const auto last = static_cast<long>(text_.RowCount()) - 1;
     const long target = static_cast<long>(row) + rows;
-    if (target < 0 || target > last) {
-        // Past the first or last row: to the very start or end.
+    if ((target < 0 || target > last) && (rows == 1 || rows == -1)) {
+        // Up on the first row and Down on the last leave the caret where it is.
+        moveTo(caret_, keepAnchor, atRowEnd_);
+    } else if (target < 0 || target > last) {
+        // A page past the first or last row: to the very start or end.
         moveTo(target < 0 ? 0 : text_.Size(), keepAnchor);
     } else {
         const LargeText::Row to = text_.RowAt(static_cast<std::size_t>(target));
@@ -312,6 +384,11 @@ std::size_t LargeTextBox::pointPosition(QPointF point, bool* atRowEnd) const {
     const long long rowOffset =
         static_cast<long long>(std::floor((point.y() - kMargin) / lineHeight_));
     const auto rows = static_cast<long long>(text_.RowCount());
+    if (static_cast<long long>(topRow()) + rowOffset >= rows) {
+        // Below the last line: the end of the text.
+        if (atRowEnd) *atRowEnd = false;
+        return text_.Size();
+    }
     const auto row = static_cast<std::size_t>(
         std::clamp<long long>(static_cast<long long>(topRow()) + rowOffset, 0, rows - 1));
     const LargeText::Row r = text_.RowAt(row);
@@ -355,6 +432,7 @@ void LargeTextBox::replaceRange(qsizetype from, qsizetype to, const QString& tex
     const auto size = static_cast<qsizetype>(text_.Size());
     from = std::clamp<qsizetype>(from, 0, size);
     to = std::clamp<qsizetype>(to, from, size);
+    keepPrimary();
     anchor_ = snap(static_cast<std::size_t>(from));
     caret_ = snap(static_cast<std::size_t>(to));
     replaceSelection(Utf16::ToLf(ViewOf(text)), LargeText::EditKind::Other);
@@ -398,6 +476,12 @@ void LargeTextBox::paintEvent(QPaintEvent* e) {
     }
     if (hasFocus() && caretShown_) {
         painter.fillRect(caret, palette().color(QPalette::Text));
+    }
+    if (dropCaret_) {
+        // Where a drop would go.
+        const QRect at = characterRect(static_cast<qsizetype>(*dropCaret_));
+        painter.fillRect(QRect(at.left(), at.top(), 2, at.height()),
+                         palette().color(QPalette::Text));
     }
 }
 
@@ -521,8 +605,16 @@ void LargeTextBox::focusOutEvent(QFocusEvent* e) {
 void LargeTextBox::setSelectionClipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelectedText() && clipboard->supportsSelection()) {
-        clipboard->setMimeData(new SelectionMimeData(this), QClipboard::Selection);
+        primary_ = new SelectionMimeData(this);
+        clipboard->setMimeData(primary_, QClipboard::Selection);
     }
+}
+
+void LargeTextBox::keepPrimary() {
+    // The data is made when asked for; once the selection it names goes, it holds a copy. The
+    // clipboard deletes it when another program takes PRIMARY.
+    if (primary_ && hasSelectedText()) primary_->keep();
+    primary_ = nullptr;
 }
 
 void LargeTextBox::selectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret) {

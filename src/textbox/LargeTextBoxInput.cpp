@@ -16,13 +16,13 @@
 
 namespace {
 
-// Text a key press types: printable characters, with no Ctrl (unless with Alt, which is AltGr
-// on some systems) and no Meta.
+// Text a key press types: printable characters, with neither Ctrl nor Alt (both together are
+// AltGr on some systems) and no Meta. Alt with a letter is the window's access key.
 bool TypesText(const QKeyEvent* e) {
     const QString text = e->text();
     if (text.isEmpty()) return false;
     const Qt::KeyboardModifiers mods = e->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
+    if (bool(mods & Qt::ControlModifier) != bool(mods & Qt::AltModifier)) return false;
     if (mods & Qt::MetaModifier) return false;
     return std::none_of(text.begin(), text.end(),
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
@@ -65,13 +65,13 @@ bool LargeTextBox::handleMovementKey(QKeyEvent* e) {
     };
 
     if (e == QKeySequence::MoveToNextChar) {
-        moveTo(from != to ? to : text_.NextPosition(caret_), false);
+        moveTo(from != to ? to : nextCharacter(caret_), false);
     } else if (e == QKeySequence::MoveToPreviousChar) {
-        moveTo(from != to ? from : text_.PreviousPosition(caret_), false);
+        moveTo(from != to ? from : previousCharacter(caret_), false);
     } else if (e == QKeySequence::SelectNextChar) {
-        moveTo(text_.NextPosition(caret_), true);
+        moveTo(nextCharacter(caret_), true);
     } else if (e == QKeySequence::SelectPreviousChar) {
-        moveTo(text_.PreviousPosition(caret_), true);
+        moveTo(previousCharacter(caret_), true);
     } else if (e == QKeySequence::MoveToNextWord) {
         moveTo(text_.NextWordStart(caret_), false);
     } else if (e == QKeySequence::MoveToPreviousWord) {
@@ -124,7 +124,7 @@ bool LargeTextBox::handleEditingKey(QKeyEvent* e) {
     } else if (e == QKeySequence::Redo || IsCtrlY(e)) {
         redo();
     } else if (e == QKeySequence::Delete) {
-        deleteTo(text_.NextPosition(caret_), Kind::DeleteForward);
+        deleteTo(nextCharacter(caret_), Kind::DeleteForward);
     } else if (e == QKeySequence::DeleteEndOfWord) {
         deleteTo(text_.NextWordStart(caret_), Kind::Other);
     } else if (e == QKeySequence::DeleteStartOfWord) {
@@ -135,7 +135,7 @@ bool LargeTextBox::handleEditingKey(QKeyEvent* e) {
         replaceSelection(u"\n", Kind::Other);
     } else if (e->key() == Qt::Key_Backspace &&
                !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        deleteTo(text_.PreviousPosition(caret_), Kind::DeleteBackward);
+        deleteTo(previousCharacter(caret_), Kind::DeleteBackward);
     } else {
         return false;
     }
@@ -212,13 +212,23 @@ void LargeTextBox::mousePressEvent(QMouseEvent* e) {
         setFocus(Qt::MouseFocusReason);
         bool atRowEnd = false;
         const std::size_t position = pointPosition(e->position(), &atRowEnd);
+        // The character under the pointer, rather than the gap nearest it.
+        const std::size_t under =
+            pointPosition(e->position() - QPointF(charWidth_ / 2, 0), nullptr);
+        const std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+        wordSelecting_ = false;
         if (tripleClick_.isActive() && (e->position() - tripleClickPoint_).manhattanLength() <
                                            QApplication::startDragDistance()) {
-            // A third click selects the whole line.
+            // A third click selects the whole line with its line break.
             const std::size_t line = text_.LineOf(position);
+            const bool lastLine = line + 1 == text_.LineCount();
             moveTo(text_.LineStart(line), false);
-            moveTo(text_.LineEnd(line), true);
+            moveTo(text_.LineEnd(line) + (lastLine ? 0 : 1), true);
             tripleClick_.stop();
+        } else if (!(e->modifiers() & Qt::ShiftModifier) && from <= under && under < to) {
+            // On the selection: a drag may start; a click without one puts the caret there.
+            dragPending_ = true;
+            dragStartPoint_ = e->position();
         } else {
             moveTo(position, e->modifiers() & Qt::ShiftModifier, atRowEnd);
             mouseSelecting_ = true;
@@ -242,6 +252,15 @@ void LargeTextBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void LargeTextBox::mouseMoveEvent(QMouseEvent* e) {
+    if (dragPending_ && (e->buttons() & Qt::LeftButton)) {
+        if ((e->position() - dragStartPoint_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            dragPending_ = false;
+            startDrag();
+        }
+        e->accept();
+        return;
+    }
     if (!mouseSelecting_ || !(e->buttons() & Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(e);
         return;
@@ -255,13 +274,32 @@ void LargeTextBox::mouseMoveEvent(QMouseEvent* e) {
     }
     bool atRowEnd = false;
     const std::size_t position = pointPosition(e->position(), &atRowEnd);
-    if (position != caret_ || atRowEnd != atRowEnd_) moveTo(position, true, atRowEnd);
+    if (wordSelecting_) {
+        // After a double click the selection grows by whole words, from the word clicked.
+        const auto [from, to] = text_.WordAt(position);
+        if (position < wordFrom_) {
+            setSelection(static_cast<qsizetype>(wordTo_), static_cast<qsizetype>(from));
+        } else {
+            setSelection(static_cast<qsizetype>(wordFrom_),
+                         static_cast<qsizetype>(std::max(to, wordTo_)));
+        }
+    } else if (position != caret_ || atRowEnd != atRowEnd_) {
+        moveTo(position, true, atRowEnd);
+    }
     e->accept();
 }
 
 void LargeTextBox::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        bool atRowEnd = false;
+        moveTo(pointPosition(e->position(), &atRowEnd), false, atRowEnd);
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton && mouseSelecting_) {
         mouseSelecting_ = false;
+        wordSelecting_ = false;
         autoScroll_.stop();
         setSelectionClipboard();
         e->accept();
@@ -275,6 +313,7 @@ void LargeTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
         QAbstractScrollArea::mouseDoubleClickEvent(e);
         return;
     }
+    dragPending_ = false;
     bool atRowEnd = false;
     const auto [from, to] = text_.WordAt(pointPosition(e->position(), &atRowEnd));
     moveTo(from, false);
@@ -282,7 +321,10 @@ void LargeTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
     setSelectionClipboard();
     tripleClickPoint_ = e->position();
     tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    mouseSelecting_ = false;
+    wordSelecting_ = true;
+    wordFrom_ = from;
+    wordTo_ = to;
+    mouseSelecting_ = true;
     e->accept();
 }
 

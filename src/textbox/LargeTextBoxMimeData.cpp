@@ -4,6 +4,12 @@
 
 SelectionMimeData::SelectionMimeData(LargeTextBox* box) : box_(box) {}
 
+void SelectionMimeData::keep() {
+    if (kept_ || !box_) return;
+    text_ = box_->selectedText();
+    kept_ = true;
+}
+
 QStringList SelectionMimeData::formats() const {
     return {QStringLiteral("text/plain")};
 }
@@ -13,6 +19,7 @@ bool SelectionMimeData::hasFormat(const QString& mimeType) const {
 }
 
 QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType) const {
-    if (mimeType != QLatin1String("text/plain") || !box_) return {};
-    return box_->selectedText();
+    if (mimeType != QLatin1String("text/plain")) return {};
+    if (kept_) return text_;
+    return box_ ? QVariant(box_->selectedText()) : QVariant();
 }

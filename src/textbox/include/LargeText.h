@@ -51,13 +51,14 @@ class LargeText {
     // Whether a position sits at a wrap, where it can be shown at either of two rows.
     bool IsAtWrap(std::size_t position) const;
 
-    // Words, for Ctrl+arrows, Ctrl+Backspace/Delete and double clicks: runs of letters, digits
-    // and "_" (any character from U+00C0 up that is not punctuation or a symbol counts as a
-    // letter); anything else separates them.
+    // Words for double clicks: runs of letters, digits and "_" (any character from U+00C0 up that
+    // is not punctuation or a symbol counts as a letter); anything else separates them.
     static bool IsWordChar(char16_t c);
-    // The start of the word before position (or of the one it is in).
+    // Ctrl+arrows and Ctrl+Backspace/Delete move as Qt's own boxes do: a run of punctuation is a
+    // word of its own, spaces after a word belong to it, and a line break is one step.
+    static bool IsSpace(char16_t c);
+    static bool IsWordSeparator(char16_t c);
     std::size_t PreviousWordStart(std::size_t position) const;
-    // The start of the next word after position, or the end of the line.
     std::size_t NextWordStart(std::size_t position) const;
     // The word at position (or the single other character there), as from and to.
     std::pair<std::size_t, std::size_t> WordAt(std::size_t position) const;
@@ -73,10 +74,18 @@ class LargeText {
         std::size_t anchor = 0;
         std::size_t position = 0;
     };
-    enum class EditKind { Other, Typing, DeleteBackward, DeleteForward };
+    enum class EditKind { Other, Typing, DeleteBackward, DeleteForward, Whole };
     void Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
                  Caret caretBefore, Caret caretAfter, EditKind kind = EditKind::Other);
     void BreakUndoGroup() { mayJoin_ = false; }
+
+    // Replaces the whole text (line breaks of any kind) as one undo step that keeps the old text
+    // whole rather than a copy of it. With join, a whole replacement that is still the last step
+    // is replaced again instead, keeping the text from before it. At most one such step is kept,
+    // and only for an old text of at most kWholeStepBudget code units; dropping it drops the
+    // history before it too.
+    static constexpr std::size_t kWholeStepBudget = std::size_t{16} << 20;  // 32 MiB of UTF-16
+    void ReplaceAll(std::u16string_view text, Caret caretBefore, bool join);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < history_.size(); }
@@ -87,7 +96,9 @@ class LargeText {
   private:
     struct Edit {
         std::size_t at;
-        std::u16string removed;  // backwards for a run of backspaces, so that it only grows
+        // Backwards for a run of backspaces, so that it only grows; for a Whole edit, the text
+        // it does not show (the old one while done, the new one while undone).
+        std::u16string removed;
         std::u16string inserted;
         Caret before, after;
         EditKind kind;
@@ -99,6 +110,7 @@ class LargeText {
     // The characters at..at + removed are replaced by inserted; keeps the line index right.
     void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
     void RebuildRows() const;
+    void IndexLines();
 
     std::u16string text_;
     std::vector<std::size_t> lineStarts_;  // first position of every line; [0] is 0
@@ -111,4 +123,5 @@ class LargeText {
     std::vector<Edit> history_;
     std::size_t done_ = 0;  // edits in history_ that are applied
     bool mayJoin_ = false;
+    bool lastWasWhole_ = false;  // the last change was ReplaceAll, whether its step was kept
 };

@@ -16,15 +16,19 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 #include <QString>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "LargeText.h"
 
 class QMenu;
+class QMimeData;
 class QPainter;
+class SelectionMimeData;
 
 class LargeTextBox : public QAbstractScrollArea {
     Q_OBJECT
@@ -37,6 +41,11 @@ class LargeTextBox : public QAbstractScrollArea {
     // Replaces the whole text; CR LF, a lone CR and a lone LF each become one line break. The
     // caret goes to the start and the undo history is forgotten.
     void SetText(const std::u16string& text);
+
+    // Replaces the whole text as one step that Ctrl+Z takes back, keeping the history before it
+    // (within the budget of LargeText::ReplaceAll). With join, a replacement right after another
+    // one is part of its step, so that Ctrl+Z goes back to the text from before the first.
+    void replaceAllText(const std::u16string& text, bool join);
 
     // The same with LF line breaks, as Qt's plain-text boxes have them.
     QString toPlainText() const;
@@ -109,6 +118,10 @@ class LargeTextBox : public QAbstractScrollArea {
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
   private:
@@ -135,7 +148,11 @@ class LargeTextBox : public QAbstractScrollArea {
     std::size_t topRow() const;
     std::size_t pointPosition(QPointF point, bool* atRowEnd) const;
     QRectF caretRect() const;
+    // The nearest boundary of a character as people see it (a grapheme cluster) at or before
+    // position, and the boundaries either side of one.
     std::size_t snap(std::size_t position) const;
+    std::size_t nextCharacter(std::size_t position) const;
+    std::size_t previousCharacter(std::size_t position) const;
     void drawRow(QPainter& painter, const LargeText::Row& row, qreal y, std::size_t selectionFrom,
                  std::size_t selectionTo) const;
     void drawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
@@ -143,6 +160,12 @@ class LargeTextBox : public QAbstractScrollArea {
 
     void restartBlink();
     void setSelectionClipboard();
+    // Before the selection goes or the text changes: PRIMARY keeps the selected text.
+    void keepPrimary();
+    // Dragging the selection out, and text or a file dropped in.
+    void startDrag();
+    bool acceptsDrop(const QMimeData* data) const;
+    std::optional<std::u16string> droppedText(const QMimeData* data);
     void selectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret);
 
     LargeText text_;
@@ -165,4 +188,15 @@ class LargeTextBox : public QAbstractScrollArea {
     QBasicTimer tripleClick_;
     QPointF tripleClickPoint_;
     QString preedit_;
+
+    // A double click selects words, and dragging on from it extends the selection by words.
+    bool wordSelecting_ = false;
+    std::size_t wordFrom_ = 0, wordTo_ = 0;
+    // A press inside the selection may start a drag once the mouse moves far enough.
+    bool dragPending_ = false;
+    QPointF dragStartPoint_;
+    // Where a drop would go while something is dragged over the box.
+    std::optional<std::size_t> dropCaret_;
+    bool droppedInside_ = false;  // the drag that this box started ended in a drop on it
+    QPointer<SelectionMimeData> primary_;
 };

@@ -1,0 +1,80 @@
+#include "Win32Clipboard.h"
+
+#include <cstring>
+
+#include "Utf16.h"
+
+namespace Win32Clipboard {
+namespace {
+
+// Another program may hold the clipboard for a moment (a clipboard manager taking a copy):
+// a few short tries before giving up.
+bool Open(HWND owner) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+class OpenedClipboard {
+  public:
+    explicit OpenedClipboard(HWND owner) : open_(Open(owner)) {}
+    ~OpenedClipboard() {
+        if (open_) CloseClipboard();
+    }
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    bool IsOpen() const { return open_; }
+
+  private:
+    bool open_;
+};
+
+}  // namespace
+
+bool Clear(HWND owner) {
+    OpenedClipboard clipboard(owner);
+    return clipboard.IsOpen() && EmptyClipboard();
+}
+
+bool SetText(HWND owner, const std::u16string& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* target = GlobalLock(memory);
+    if (!target) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(target, text.c_str(), bytes);
+    GlobalUnlock(memory);
+
+    OpenedClipboard clipboard(owner);
+    // SetClipboardData takes over the memory only when it succeeds.
+    if (!clipboard.IsOpen() || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory)) {
+        GlobalFree(memory);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::u16string> Text(HWND owner) {
+    OpenedClipboard clipboard(owner);
+    if (!clipboard.IsOpen()) return std::nullopt;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::u16string();
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return std::nullopt;
+    const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
+    if (!chars) return std::nullopt;
+    // The text ends at its terminator, or at the end of the block should a program omit it.
+    const std::size_t capacity = GlobalSize(data) / sizeof(char16_t);
+    std::size_t size = 0;
+    while (size < capacity && chars[size] != 0) ++size;
+    // Programs put LF-only text there too; the core wants CR LF.
+    std::u16string text = Utf16::ToCrLf(std::u16string_view(chars, size));
+    GlobalUnlock(data);
+    return text;
+}
+
+}  // namespace Win32Clipboard

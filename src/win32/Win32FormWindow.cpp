@@ -1,0 +1,352 @@
+#include "Win32FormWindow.h"
+
+#include <windows.h>
+// windows.h first: these build on its types.
+#include <commdlg.h>
+
+#include <cmath>
+#include <iterator>
+
+#include "Form1.h"
+#include "WideText.h"
+#include "Win32Clipboard.h"
+#include "Win32FileOutput.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"OstraneForm1";
+constexpr int kText1 = 100, kChkWrap = 110;
+
+struct ButtonSpec {
+    int id;
+    const wchar_t* caption;
+    int left, top;
+    void (Form1::*handler)();
+};
+
+// In tab order: the order of creation is the order Tab visits the controls.
+constexpr ButtonSpec kButtons[] = {
+    {101, L"&Paste", 120, 120, &Form1::Command7_Click},
+    {102, L"&Copy", 120, 2040, &Form1::Command6_Click},
+    {103, L"&Clear", 120, 1560, &Form1::Command5_Click},
+    {104, L"&Encode", 120, 600, &Form1::Command4_Click},
+    {105, L"&Save", 120, 2520, &Form1::Command3_Click},
+    {106, L"E&xit", 120, 3480, &Form1::Command2_Click},
+    {107, L"&Decode", 120, 1080, &Form1::Command1_Click},
+    {108, L"&Website", 120, 3000, &Form1::cmdWebsite_Click},
+};
+constexpr int kSaveIndex = 4;
+constexpr int kButtonWidth = 1050, kButtonHeight = 420;
+constexpr int kClientWidth = 10845, kClientHeight = 4605;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The calls for per-monitor DPI came with Windows 10; older systems have one DPI for all.
+template <typename Function>
+Function User32Function(const char* name) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const FARPROC address = user32 ? GetProcAddress(user32, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
+UINT SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
+}
+
+int Scale(int twips, UINT dpi) {
+    return MulDiv(twips, static_cast<int>(dpi), Win32FormWindow::kTwipsPerInch);
+}
+
+}  // namespace
+
+bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCommand) {
+    showCommand_ = showCommand;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, icon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    if (!RegisterClassExW(&windowClass)) return false;
+
+    hwnd_ = CreateWindowExW(0, kClassName, L"Form1", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                            nullptr, nullptr, instance, this);
+    if (!hwnd_) return false;
+    if (!text1_.Create(hwnd_, kText1)) return false;
+    for (std::size_t k = 0; k < std::size(kButtons); ++k) {
+        buttons_[k] = CreateWindowExW(
+            0, L"BUTTON", kButtons[k].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+            0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtons[k].id)),
+            instance, nullptr);
+    }
+    // Three states so that 2 (greyed) can be shown; a click toggles between clear and ticked.
+    chkWrap_ = CreateWindowExW(
+        0, L"BUTTON", L"Wrap", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_3STATE, 0, 0, 0, 0, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kChkWrap)), instance, nullptr);
+
+    // The client area at the monitor's DPI, with the frame around it.
+    const UINT dpi = Dpi();
+    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    if (const auto adjust = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi")) {
+        adjust(&frame, kStyle, FALSE, 0, dpi);
+    } else {
+        AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    }
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout(dpi);
+    return true;
+}
+
+UINT Win32FormWindow::Dpi() const {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpi = User32Function<GetDpi>("GetDpiForWindow");
+    const UINT dpi = getDpi && hwnd_ ? getDpi(hwnd_) : 0;
+    return dpi ? dpi : SystemDpi();
+}
+
+void Win32FormWindow::Layout(UINT dpi) {
+    const auto place = [dpi](HWND control, int left, int top, int width, int height) {
+        MoveWindow(control, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi),
+                   Scale(height, dpi), TRUE);
+    };
+    place(text1_.Handle(), 1260, 60, 9495, 4455);
+    for (std::size_t k = 0; k < std::size(kButtons); ++k) {
+        place(buttons_[k], kButtons[k].left, kButtons[k].top, kButtonWidth, kButtonHeight);
+    }
+    place(chkWrap_, 240, 4080, 915, 315);
+
+    // The system's message font, at this monitor's DPI.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    using ParametersForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    if (const auto forDpi = User32Function<ParametersForDpi>("SystemParametersInfoForDpi")) {
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    } else {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight = MulDiv(
+            metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+    }
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    for (HWND control : buttons_)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(chkWrap_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (font_) DeleteObject(font_);
+    font_ = font;
+}
+
+bool Win32FormWindow::PreTranslate(MSG& msg) {
+    if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+    // Access keys, Tab and Space work the same from every control, the text box included.
+    return IsDialogMessageW(hwnd_, &msg);
+}
+
+LRESULT CALLBACK Win32FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCDESTROY && self) {
+        if (self->font_) DeleteObject(self->font_);
+        self->font_ = nullptr;
+        self->hwnd_ = nullptr;
+    }
+    if (!self || !self->hwnd_) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam));
+            return 0;
+        case WM_DPICHANGED: {
+            Layout(HIWORD(wParam));
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+void Win32FormWindow::OnCommand(int id) {
+    if (id == IDOK) {
+        // Enter on a button presses it, as Space does.
+        HWND focus = GetFocus();
+        for (std::size_t k = 0; k < std::size(kButtons); ++k) {
+            if (focus == buttons_[k] && IsWindowEnabled(focus)) OnCommand(kButtons[k].id);
+        }
+        return;
+    }
+    if (id == kChkWrap) {
+        SetWrapValue(WrapValue() == 1 ? 0 : 1);
+        return;
+    }
+    for (const ButtonSpec& button : kButtons) {
+        if (button.id != id || !form_) continue;
+        (form_->*button.handler)();
+        // The handler's last text shows now, written once.
+        text1_.Flush();
+    }
+}
+
+std::u16string Win32FormWindow::Text() const {
+    return text1_.Text();
+}
+
+void Win32FormWindow::SetText(const std::u16string& text) {
+    text1_.SetText(text);
+}
+
+int Win32FormWindow::WrapValue() const {
+    switch (SendMessageW(chkWrap_, BM_GETCHECK, 0, 0)) {
+        case BST_CHECKED:
+            return 1;
+        case BST_INDETERMINATE:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void Win32FormWindow::SetWrapValue(int value) {
+    const WPARAM state = value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
+    SendMessageW(chkWrap_, BM_SETCHECK, state, 0);
+}
+
+void Win32FormWindow::SetSaveEnabled(bool enabled) {
+    EnableWindow(buttons_[kSaveIndex], enabled);
+}
+
+void Win32FormWindow::SetCaption(const std::u16string& caption) {
+    SetWindowTextW(hwnd_, WideOf(caption).c_str());
+}
+
+void Win32FormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
+    // The user reads the message beside what the box holds at this point.
+    text1_.Flush();
+    MessageBoxW(hwnd_, WideOf(text).c_str(), WideOf(title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void Win32FormWindow::ClearClipboard() {
+    Win32Clipboard::Clear(hwnd_);
+}
+
+void Win32FormWindow::SetClipboardText(const std::u16string& text) {
+    Win32Clipboard::SetText(hwnd_, text);
+}
+
+std::optional<std::u16string> Win32FormWindow::ClipboardText() {
+    return Win32Clipboard::Text(hwnd_);
+}
+
+std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& suggestedName) {
+    text1_.Flush();
+    // Long paths fit: the dialog fills the buffer up to its size.
+    std::wstring path = WideOf(suggestedName);
+    path.resize(32768, L'\0');
+    const std::wstring folder =
+        saveAsFolder_.empty() ? WideOf(Win32FileOutput().PathFor(u"")) : saveAsFolder_;
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    path.resize(wcslen(path.c_str()));
+    if (dialog.nFileOffset > 0) saveAsFolder_ = path.substr(0, dialog.nFileOffset);
+    return U16Of(path);
+}
+
+RECT Win32FormWindow::MonitorArea() const {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY);
+    if (!GetMonitorInfoW(monitor, &info)) {
+        return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return info.rcMonitor;
+}
+
+double Win32FormWindow::ToTwips(long pixels) const {
+    return static_cast<double>(pixels) * kTwipsPerInch / Dpi();
+}
+
+double Win32FormWindow::ScreenWidth() const {
+    const RECT area = MonitorArea();
+    return ToTwips(area.right - area.left);
+}
+double Win32FormWindow::ScreenHeight() const {
+    const RECT area = MonitorArea();
+    return ToTwips(area.bottom - area.top);
+}
+double Win32FormWindow::Width() const {
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    return ToTwips(frame.right - frame.left);
+}
+double Win32FormWindow::Height() const {
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    return ToTwips(frame.bottom - frame.top);
+}
+double Win32FormWindow::Left() const {
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    return ToTwips(frame.left - MonitorArea().left);
+}
+double Win32FormWindow::Top() const {
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    return ToTwips(frame.top - MonitorArea().top);
+}
+
+WindowState Win32FormWindow::State() const {
+    if (IsIconic(hwnd_)) return WindowState::Minimised;
+    if (IsZoomed(hwnd_)) return WindowState::Maximised;
+    return WindowState::Normal;
+}
+
+void Win32FormWindow::Move(double left, double top) {
+    const RECT area = MonitorArea();
+    const double perTwip = static_cast<double>(Dpi()) / kTwipsPerInch;
+    SetWindowPos(hwnd_, nullptr, area.left + static_cast<int>(std::lround(left * perTwip)),
+                 area.top + static_cast<int>(std::lround(top * perTwip)), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32FormWindow::Show() {
+    ShowWindow(hwnd_, showCommand_);
+    UpdateWindow(hwnd_);
+    SetFocus(text1_.Handle());
+}
+
+void Win32FormWindow::CloseAndQuit() {
+    DestroyWindow(hwnd_);
+}
+
+std::uintptr_t Win32FormWindow::Handle() const {
+    return reinterpret_cast<std::uintptr_t>(hwnd_);
+}

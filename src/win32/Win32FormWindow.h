@@ -1,0 +1,67 @@
+// The main window on Windows: its controls, and the window operations the command logic uses.
+#pragma once
+
+#include <windows.h>
+
+#include "FormWindow.h"
+#include "Win32TextBox.h"
+
+class Form1;
+
+class Win32FormWindow : public FormWindow {
+  public:
+    // Twips per inch: positions are in twips, the screen in pixels at the monitor's DPI.
+    static constexpr int kTwipsPerInch = 1440;
+
+    // The window, hidden, with its controls; false (after telling the user) when it cannot be
+    // made. icon names the icon resource.
+    bool Create(HINSTANCE instance, const wchar_t* icon, int showCommand);
+    // Each button to its handler; the form must outlive this window.
+    void ConnectTo(Form1& form) { form_ = &form; }
+    // Keys the window handles before the control with the focus: access keys and Tab from
+    // anywhere, the text box included. True when msg needs no further handling.
+    bool PreTranslate(MSG& msg);
+    HWND Hwnd() const { return hwnd_; }
+
+    std::u16string Text() const override;
+    void SetText(const std::u16string& text) override;
+    int WrapValue() const override;
+    void SetWrapValue(int value) override;
+    void SetSaveEnabled(bool enabled) override;
+    void SetCaption(const std::u16string& caption) override;
+    void ShowMessage(const std::u16string& text, const std::u16string& title) override;
+    void ClearClipboard() override;
+    void SetClipboardText(const std::u16string& text) override;
+    std::optional<std::u16string> ClipboardText() override;
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override;
+    double ScreenWidth() const override;
+    double ScreenHeight() const override;
+    double Width() const override;
+    double Height() const override;
+    double Left() const override;
+    double Top() const override;
+    WindowState State() const override;
+    void Move(double left, double top) override;
+    void Show() override;
+    void CloseAndQuit() override;
+    std::uintptr_t Handle() const override;
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int id);
+    // Places the controls and sets their fonts for dpi.
+    void Layout(UINT dpi);
+    UINT Dpi() const;
+    RECT MonitorArea() const;
+    double ToTwips(long pixels) const;
+
+    HWND hwnd_ = nullptr;
+    HWND buttons_[8] = {};
+    HWND chkWrap_ = nullptr;
+    HFONT font_ = nullptr;
+    mutable Win32TextBox text1_;
+    Form1* form_ = nullptr;
+    int showCommand_ = SW_SHOWNORMAL;
+    std::wstring saveAsFolder_;  // the folder of the last Save As, empty until then
+};

@@ -1,0 +1,5 @@
+// Opens the home page through the Windows shell.
+#pragma once
+
+// Registers ShellExecuteW as mShellExecute's opener.
+void InstallShellOpener();

@@ -1,0 +1,209 @@
+#include "Win32TextBox.h"
+
+#include <windows.h>
+// windows.h first: these build on its types.
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <cstring>
+
+#include "Utf16.h"
+#include "WideText.h"
+
+namespace {
+
+constexpr UINT kUtf16CodePage = 1200;
+
+enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kExtra };
+
+// The rich-edit control takes CR or CR LF as a line break but may keep a lone LF as a character
+// of its own: every lone LF becomes CR LF first (a copy only when there is one).
+bool HasLoneLf(const std::u16string& text) {
+    std::size_t at = 0;
+    while ((at = Utf16::Find(text.data(), at, text.size(), u'\n')) < text.size()) {
+        if (at == 0 || text[at - 1] != u'\r') return true;
+        ++at;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Win32TextBox::Create(HWND parent, int id) {
+    handle_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+            ES_WANTRETURN | ES_NOHIDESEL,
+        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+    if (!handle_) return false;
+    // Plain text can only be chosen while the control is empty.
+    SendMessageW(handle_, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    // No length limit beyond the one of the control itself (32 767 characters by default).
+    SendMessageW(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    // Pasted and typed text stays as it is: no font switching, no links.
+    SendMessageW(handle_, EM_SETLANGOPTIONS, 0, 0);
+    SendMessageW(handle_, EM_AUTOURLDETECT, FALSE, 0);
+
+    // "Courier New" 8.25 pt, in twentieths of a point: the control scales it with the screen.
+    CHARFORMAT2W format;
+    std::memset(&format, 0, sizeof format);
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_CHARSET;
+    format.yHeight = 165;
+    format.bCharSet = DEFAULT_CHARSET;
+    format.bPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    wcscpy(format.szFaceName, L"Courier New");
+    SendMessageW(handle_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+
+    SetWindowSubclass(handle_, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    return true;
+}
+
+std::u16string Win32TextBox::Text() {
+    Flush();
+    GETTEXTLENGTHEX length{GTL_USECRLF | GTL_PRECISE | GTL_NUMCHARS, kUtf16CodePage};
+    const LRESULT count =
+        SendMessageW(handle_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+    if (count <= 0) return {};
+    std::u16string text(static_cast<std::size_t>(count) + 1, u'\0');
+    GETTEXTEX get;
+    std::memset(&get, 0, sizeof get);
+    get.cb = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    get.flags = GT_USECRLF;
+    get.codepage = kUtf16CodePage;
+    const LRESULT copied = SendMessageW(handle_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return text;
+}
+
+void Win32TextBox::SetText(const std::u16string& text) {
+    pending_ = text;
+    // Painting comes after the handler: the text is written then, once.
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void Win32TextBox::Flush() {
+    if (!pending_) return;
+    // Taken out first: writing sends notifications that may ask for the text again.
+    const std::u16string text = std::move(*pending_);
+    pending_.reset();
+    if (HasLoneLf(text)) {
+        Write(Utf16::ToCrLf(text));
+    } else {
+        Write(text);
+    }
+}
+
+void Win32TextBox::Write(const std::u16string& text) {
+    // In one piece: the control lays the text out once.
+    SETTEXTEX set{ST_DEFAULT, kUtf16CodePage};
+    SendMessageW(handle_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
+                 reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Win32TextBox::ShowContextMenu(LPARAM where) {
+    POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+    if (where == -1) {
+        // From the keyboard: at the caret.
+        CHARRANGE selection{};
+        SendMessageW(handle_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        POINTL caret{};
+        SendMessageW(handle_, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&caret), selection.cpMax);
+        at = {caret.x, caret.y};
+        ClientToScreen(handle_, &at);
+    }
+    CHARRANGE selection{};
+    SendMessageW(handle_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    const bool selected = selection.cpMin != selection.cpMax;
+    const bool writable = !(GetWindowLongPtrW(handle_, GWL_STYLE) & ES_READONLY);
+    const auto flags = [](bool enabled) {
+        return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
+
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, flags(writable && SendMessageW(handle_, EM_CANUNDO, 0, 0)), kUndo, L"&Undo");
+    AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
+    AppendMenuW(menu, flags(writable && selected), kCut, L"Cu&t");
+    AppendMenuW(menu, flags(selected), kCopy, L"&Copy");
+    AppendMenuW(menu, flags(writable && SendMessageW(handle_, EM_CANPASTE, CF_UNICODETEXT, 0)),
+                kPaste, L"&Paste");
+    AppendMenuW(menu, flags(writable && selected), kDelete, L"&Delete");
+    AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
+    AppendMenuW(menu, flags(GetWindowTextLengthW(handle_) > 0), kSelectAll, L"Select &All");
+    if (extra_) {
+        AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
+        const std::wstring caption = WideOf(extra_->caption);
+        AppendMenuW(menu, flags(!extra_->enabled || extra_->enabled()), kExtra, caption.c_str());
+    }
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
+    DestroyMenu(menu);
+
+    switch (chosen) {
+        case kUndo:
+            SendMessageW(handle_, EM_UNDO, 0, 0);
+            break;
+        case kCut:
+            SendMessageW(handle_, WM_CUT, 0, 0);
+            break;
+        case kCopy:
+            SendMessageW(handle_, WM_COPY, 0, 0);
+            break;
+        case kPaste:
+            SendMessageW(handle_, EM_PASTESPECIAL, CF_UNICODETEXT, 0);
+            break;
+        case kDelete:
+            SendMessageW(handle_, WM_CLEAR, 0, 0);
+            break;
+        case kSelectAll: {
+            CHARRANGE all{0, -1};
+            SendMessageW(handle_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+            break;
+        }
+        case kExtra:
+            PostMessageW(GetParent(handle_), WM_COMMAND, MAKEWPARAM(extra_->command, 0), 0);
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT CALLBACK Win32TextBox::Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<Win32TextBox*>(data);
+    switch (message) {
+        case WM_PAINT:
+            // A text set by a handler shows with the first paint after it.
+            self->Flush();
+            break;
+        case WM_CONTEXTMENU:
+            self->ShowContextMenu(lParam);
+            return 0;
+        case WM_GETDLGCODE: {
+            LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);
+            const auto* key = reinterpret_cast<const MSG*>(lParam);
+            if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR)) {
+                const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+                if (key->wParam == VK_TAB && !ctrl) {
+                    // Tab moves on to the buttons, so the keyboard alone reaches every control;
+                    // Ctrl+Tab types a tab.
+                    code &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+                } else if (key->wParam == VK_ESCAPE) {
+                    code &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+                } else {
+                    code |= DLGC_WANTALLKEYS;
+                }
+            }
+            return code;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, Subclass, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}

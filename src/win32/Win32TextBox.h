@@ -1,0 +1,42 @@
+// The text box: a rich-edit control in plain-text mode, for texts of many megabytes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class Win32TextBox {
+  public:
+    // An extra entry at the end of the context menu: its caption, the command it sends to the
+    // parent window, and whether it is available just now.
+    struct ExtraEntry {
+        std::u16string caption;
+        int command = 0;
+        std::function<bool()> enabled;
+    };
+
+    // The control as a child of parent, with the given control id; false when it cannot be
+    // made (the rich-edit library is missing).
+    bool Create(HWND parent, int id);
+    HWND Handle() const { return handle_; }
+    void AddMenuEntry(ExtraEntry entry) { extra_ = std::move(entry); }
+
+    // Exactly the characters in the box, each line break as CR LF.
+    std::u16string Text();
+    // The box shows text from the next time a change can be seen (Flush): handlers that set
+    // it twice in a row cost one write of the control, which is slow for a large text.
+    void SetText(const std::u16string& text);
+    // Writes a text set since the last flush into the control.
+    void Flush();
+
+  private:
+    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void ShowContextMenu(LPARAM where);
+    void Write(const std::u16string& text);
+
+    HWND handle_ = nullptr;
+    std::optional<std::u16string> pending_;
+    std::optional<ExtraEntry> extra_;
+};

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine in a fresh prefix of its own, beside the program,
+# and passes its exit status on. CTest runs every Windows test through this script.
+#   wine-run.sh program.exe [arguments...]
+set -euo pipefail
+program=$(realpath "$1")
+shift
+prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
+rm -rf "$prefix"
+mkdir -p "$prefix"
+export WINEPREFIX="$prefix"
+# Quiet, and no offer to download Mono or Gecko: no test needs them.
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# A console test needs no display; wineboot then creates its windows nowhere.
+if [ -z "${OSTRANE_WINE_DISPLAY:-}" ]; then unset DISPLAY; fi
+wineboot -i >/dev/null 2>&1 || true
+status=0
+wine "$program" "$@" || status=$?
+wineserver -w || true
+exit "$status"

@@ -11,18 +11,26 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "QtFileOutput.h"
@@ -33,7 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSkipExit = 77;
+using ChildProcess::InChild;
+using ChildProcess::Outcome;
 const std::string kPrevious = "the previous file\r\n";
 
 std::string ReadFile(const fs::path& path) {
@@ -58,58 +67,6 @@ std::string Listing(const fs::path& folder) {
     std::string joined;
     for (const auto& name : names) joined += name + " ";
     return joined;
-}
-
-// What the child saw, sent back through a pipe as length-prefixed strings.
-struct Outcome {
-    std::vector<std::string> fields;
-    std::string skipReason;
-};
-
-void SendField(int fd, const std::string& field) {
-    const std::uint64_t size = field.size();
-    if (write(fd, &size, sizeof size) != sizeof size ||
-        write(fd, field.data(), field.size()) != static_cast<ssize_t>(field.size())) {
-        _exit(3);
-    }
-}
-
-// Runs body in a child; body returns the fields, or throws a string to skip with that reason.
-Outcome InChild(const std::function<std::vector<std::string>()>& body) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {{}, "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        try {
-            for (const auto& field : body()) SendField(pipeEnds[1], field);
-        } catch (const std::string& reason) {
-            SendField(pipeEnds[1], reason);
-            _exit(kSkipExit);
-        }
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::vector<std::string> fields;
-    std::uint64_t size;
-    while (read(pipeEnds[0], &size, sizeof size) == sizeof size) {
-        std::string field(size, '\0');
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = read(pipeEnds[0], field.data() + got, size - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        fields.push_back(field);
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipExit) {
-        return {{}, fields.empty() ? "skipped" : fields[0]};
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return {fields, ""};
 }
 
 enum class Fault { kReadOnlyFolder, kMissingFolder, kPathIsAFolder, kFileSizeLimit, kFullDisk };
@@ -289,6 +246,202 @@ TEST_F(SaveFaultTest, SavedFileGetsTheUsersPermissions) {
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(ReadFile(target), resultBytes + "\r\n");
+}
+
+// What stands at the path (after following links) when it is not a regular file.
+enum class Node { kFifo, kFifoThroughLink, kSocket, kDeviceThroughLink };
+
+struct NodeCase {
+    Node node;
+    const char* name;
+};
+
+class NotARegularFile : public SaveFaultTest, public ::testing::WithParamInterface<NodeCase> {};
+
+// Save writes only regular files: anything else, reached directly or through a link, is left
+// exactly as it was, and the user is told why.
+TEST_P(NotARegularFile, IsRefusedAndLeftAlone) {
+    const NodeCase& c = GetParam();
+    const fs::path target = root / "decoded-64.fil", node = root / "node";
+    const bool linked = c.node == Node::kFifoThroughLink || c.node == Node::kDeviceThroughLink;
+    const fs::path at = linked ? node : target;
+    int socketFd = -1;
+    if (c.node == Node::kDeviceThroughLink) {
+        if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+        if (mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+        }
+    } else if (c.node == Node::kSocket) {
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(at.native().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, at.c_str());
+        ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+        ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+    }
+    if (linked) fs::create_symlink("node", target);
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    form.DecodedFileName = target.u16string();
+    form.Command3_Click();
+    if (socketFd >= 0) close(socketFd);
+
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(fs::is_symlink(target), linked);
+    EXPECT_EQ(Listing(root), linked ? "decoded-64.fil node retry " : "decoded-64.fil retry ");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(U8(window.messages[0].text),
+              "Could not save to " + target.string() + ": it is not a regular file");
+    EXPECT_EQ(U8(window.messages[0].title), "Save error");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, NotARegularFile,
+                         ::testing::Values(NodeCase{Node::kFifo, "fifo"},
+                                           NodeCase{Node::kFifoThroughLink, "fifo_through_link"},
+                                           NodeCase{Node::kSocket, "socket"},
+                                           NodeCase{Node::kDeviceThroughLink,
+                                                    "device_through_link"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link to a file is saved through: the link stays, the file it leads to gets the result; when
+// the folder it leads into cannot be written, the message names that folder.
+TEST_F(SaveFaultTest, SavesThroughALinkAndNamesTheFolderItCannotWrite) {
+    const fs::path target = root / "decoded-64.fil";
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable folder" : "read-only folder");
+        const fs::path folder = root / (writable ? "open" : "closed");
+        fs::create_directory(folder);
+        WriteFile(folder / "file", kPrevious);
+        fs::remove(target);
+        fs::create_symlink(folder / "file", target);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown((folder / "file").c_str(), 65534, 65534), 0);
+        }
+        fs::permissions(folder, fs::perms(writable ? 0777 : 0555));
+        const Outcome outcome = InChild([&]() -> std::vector<std::string> {
+            DropPrivileges();
+            form.DecodedFileName = target.u16string();
+            form.Command3_Click();
+            return {U8(window.messages.back().text), ReadFile(folder / "file"),
+                    fs::is_symlink(target) ? "link" : "no link", Listing(folder)};
+        });
+        if (!outcome.skipReason.empty()) GTEST_SKIP() << outcome.skipReason;
+        ASSERT_EQ(outcome.fields.size(), 4u);
+        const std::string prefix = "Could not save to " + target.string() + ": ";
+        EXPECT_EQ(outcome.fields[0], writable ? "Saved to " + target.string()
+                                              : prefix + "cannot write in the folder " +
+                                                    folder.string() + ": Permission denied");
+        EXPECT_EQ(outcome.fields[1], writable ? resultBytes + "\r\n" : kPrevious);
+        EXPECT_EQ(outcome.fields[2], "link");
+        EXPECT_EQ(outcome.fields[3], "file ");
+    }
+}
+
+// Replacing a file keeps whose it is and its mode, even when root saves over another user's
+// read-only file.
+TEST_F(SaveFaultTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const fs::path target = root / "decoded-64.fil";
+    form.DecodedFileName = target.u16string();
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    for (const Case c : {Case{65534, 65534, 0444}, Case{65534, 0, 02640}, Case{0, 65534, 0600}}) {
+        SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group));
+        WriteFile(target, kPrevious);
+        ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        form.Command3_Click();
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFile(target), resultBytes + "\r\n");
+    }
+}
+
+// A Save cut short (here by the kernel, at a file size limit) leaves a temporary file that says
+// whose it is; the next Save clears away such leftovers from before the program started, and
+// only those: a newer one may be another copy's Save in progress.
+TEST_F(SaveFaultTest, NextSaveClearsAwayAnInterruptedSavesLeftover) {
+    const fs::path target = root / "decoded-64.fil";
+    WriteFile(target, kPrevious);
+    form.DecodedFileName = target.u16string();
+    const Outcome killed = InChild(
+        [&]() -> std::vector<std::string> {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            form.Command3_Click();
+            return {};
+        },
+        true);
+    ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGXFSZ) << killed.status;
+    EXPECT_EQ(ReadFile(target), kPrevious);
+    std::vector<fs::path> leftovers;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.path().filename().string().find("ostrane") != std::string::npos) {
+            leftovers.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(leftovers.size(), 1u) << Listing(root);
+    const fs::path old = leftovers[0];
+    // As if from an earlier run, and beside it one being written by another copy just now.
+    const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), hourAgo, 0), 0);
+    const fs::path fresh = old.string().substr(0, old.string().size() - 6) + "Fresh1";
+    WriteFile(fresh, "being written");
+
+    form.Command3_Click();
+    EXPECT_EQ(U8(window.messages.back().text), "Saved to " + target.string());
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_EQ(ReadFile(target), resultBytes + "\r\n");
+}
+
+// A path close to the system's limit saves over an existing file (the temporary file's name
+// must not push it over), and a path beyond the limit is refused with the real reason.
+TEST_F(SaveFaultTest, LongPathsSaveOrGiveTheRealReason) {
+    fs::path folder = root;
+    const std::size_t fileName = std::string("/decoded-64.fil").size();
+    while (folder.native().size() + fileName < PATH_MAX - 1 - 200) {
+        folder /= std::string(200, 'd');
+        ASSERT_TRUE(fs::create_directory(folder));
+    }
+    const std::size_t last = PATH_MAX - 1 - fileName - folder.native().size() - 1;
+    folder /= std::string(last, 'e');
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path nearLimit = folder / "decoded-64.fil";
+    ASSERT_EQ(nearLimit.native().size(), PATH_MAX - 1u);
+    WriteFile(nearLimit, kPrevious);
+
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    const fs::path beyond = folder / std::string(20, 'f') / "decoded-64.fil";
+    for (const Case& c :
+         {Case{nearLimit, "Saved to " + nearLimit.string()},
+          Case{beyond, "Could not save to " + beyond.string() + ": cannot write in the folder " +
+                           beyond.parent_path().string() + ": File name too long"}}) {
+        SCOPED_TRACE(c.path.native().size());
+        form.DecodedFileName = c.path.u16string();
+        form.Command3_Click();
+        EXPECT_EQ(U8(window.messages.back().text), c.message);
+    }
+    EXPECT_EQ(ReadFile(nearLimit), resultBytes + "\r\n");
+    EXPECT_EQ(Listing(folder), "decoded-64.fil ");
 }
 
 }  // namespace

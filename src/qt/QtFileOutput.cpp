@@ -1,38 +1,35 @@
 #include "QtFileOutput.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-#include <cstdlib>
-#include <filesystem>
-
-#include "QtText.h"
+#include "NativePath.h"
+#include "PosixSave.h"
 
 std::u16string QtFileOutput::PathFor(const std::u16string& fileName) {
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path folder = home && *home ? home : ".";
-    return (folder / fileName).u16string();
+    const std::optional<std::string> name = NativePath::Utf8Of(fileName);
+    const std::optional<std::string> home = NativePath::HomeFolder();
+    if (!name || !home) {
+        natives_[fileName] = std::nullopt;
+        return fileName;
+    }
+    std::string native = NativePath::Join(*home, *name);
+    std::u16string shown = NativePath::DisplayForm(native);
+    natives_[shown] = std::move(native);
+    return shown;
 }
 
 std::optional<std::u16string> QtFileOutput::WriteAll(const std::u16string& path,
                                                      const std::string& bytes) {
-    const QString name = QStringOf(path);
-    if (QFileInfo(name).isDir()) return u"it is a folder";
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return U16StringOf(file.errorString());
-    // A full disk first shows as a short write, which carries no reason; writing on brings the
-    // failure with its reason. commit() would flush too, but loses the reason when that fails.
-    const auto size = static_cast<qint64>(bytes.size());
-    qint64 written = 0;
-    while (written < size) {
-        const qint64 n = file.write(bytes.data() + written, size - written);
-        if (n <= 0) break;
-        written += n;
+    std::optional<std::string> native;
+    if (const auto known = natives_.find(path); known != natives_.end()) {
+        if (!known->second) {
+            return u"there is no home folder to save in (HOME is not set and the user has none "
+                   u"in the password database)";
+        }
+        native = known->second;
+    } else {
+        native = NativePath::Utf8Of(path);
+        if (!native) return u"the file name holds a character that cannot be written";
     }
-    if (written != size || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return U16StringOf(reason);
-    }
-    if (!file.commit()) return U16StringOf(file.errorString());
+    const std::optional<std::string> failure = PosixSave::Replace(*native, bytes);
+    if (failure) return NativePath::DisplayForm(*failure);
     return std::nullopt;
 }

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "FileOutput.h"
 
-// Writes through QSaveFile: the data goes to a temporary file beside the target, which replaces
-// the target only once complete, so a failure never leaves a truncated or lost file.
+// Saves into the user's home folder through PosixSave: a temporary file beside the target
+// replaces it only once complete, so a failure never leaves a truncated or lost file.
 class QtFileOutput : public FileOutput {
   public:
-    // The file name in the user's home folder.
+    // The file name in the user's home folder, shown with any undecodable byte of the folder's
+    // name as U+FFFD; Save writes at the folder's exact name.
     std::u16string PathFor(const std::u16string& fileName) override;
+    // Writes at a path PathFor handed out, or at any other path, as UTF-8.
     std::optional<std::u16string> WriteAll(const std::u16string& path,
                                            const std::string& bytes) override;
+
+  private:
+    // The native path behind each path PathFor handed out; nothing where there is no home
+    // folder to save in.
+    std::map<std::u16string, std::optional<std::string>> natives_;
 };

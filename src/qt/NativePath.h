@@ -1,0 +1,28 @@
+// File names on Linux are bytes. The program shows them as text and writes at the exact bytes,
+// converting without any locale, so that a folder named in another encoding still works.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace NativePath {
+
+// The user's home folder: $HOME when it is set and not empty, else the password database's
+// entry for this user; nothing when neither has one.
+std::optional<std::string> HomeFolder();
+
+// folder + "/" + name, without doubling a slash at the end of folder.
+std::string Join(std::string_view folder, std::string_view name);
+
+// The part before the last slash ("." when there is none, "/" for the root).
+std::string FolderOf(std::string_view path);
+
+// The bytes read as UTF-8; each byte that does not belong to a well-formed sequence shows as
+// U+FFFD, so that the name stays readable and the bad spot visible.
+std::u16string DisplayForm(std::string_view native);
+
+// The text as UTF-8; nothing when it holds an unpaired surrogate, which has no UTF-8 form.
+std::optional<std::string> Utf8Of(std::u16string_view text);
+
+}  // namespace NativePath

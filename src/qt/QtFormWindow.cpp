@@ -1,5 +1,3 @@
-#include "QtFormWindow.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -8,10 +6,13 @@
 #include <QScreen>
 
 #include "AppIcon.h"
+#include "BusyCursor.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
+#include "QtFormWindow.h"
 #include "QtText.h"
 #include "Utf16.h"
+#include "X11Clipboard.h"
 
 namespace {
 
@@ -79,13 +80,34 @@ void QtFormWindow::ConnectTo(Form1& form) {
             textSetInCommand_ = false;
         });
     }
-    connect(command7_, &QPushButton::clicked, this, [&form] { form.Command7_Click(); });
-    connect(command6_, &QPushButton::clicked, this, [&form] { form.Command6_Click(); });
-    connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
-    connect(command4_, &QPushButton::clicked, this, [&form] { form.Command4_Click(); });
-    connect(command3_, &QPushButton::clicked, this, [&form] { form.Command3_Click(); });
+    // Each command shows the busy cursor when the text it handles is large (BusyCursor.h);
+    // Paste knows its size only once the clipboard is read (ClipboardText).
+    const auto box = [this] { return static_cast<std::size_t>(text1_->characterCount()); };
+    connect(command7_, &QPushButton::clicked, this, [&form] {
+        const BusyCursor busy(0);
+        form.Command7_Click();
+    });
+    connect(command6_, &QPushButton::clicked, this, [&form, box] {
+        const BusyCursor busy(box());
+        form.Command6_Click();
+    });
+    connect(command5_, &QPushButton::clicked, this, [&form, box] {
+        const BusyCursor busy(box());
+        form.Command5_Click();
+    });
+    connect(command4_, &QPushButton::clicked, this, [&form, box] {
+        const BusyCursor busy(box());
+        form.Command4_Click();
+    });
+    connect(command3_, &QPushButton::clicked, this, [&form] {
+        const BusyCursor busy(form.LatestResult().size());
+        form.Command3_Click();
+    });
     connect(command2_, &QPushButton::clicked, this, [&form] { form.Command2_Click(); });
-    connect(command1_, &QPushButton::clicked, this, [&form] { form.Command1_Click(); });
+    connect(command1_, &QPushButton::clicked, this, [&form, box] {
+        const BusyCursor busy(box());
+        form.Command1_Click();
+    });
     connect(cmdWebsite_, &QPushButton::clicked, this, [&form] { form.cmdWebsite_Click(); });
     for (QPushButton* button : commands) {
         connect(button, &QPushButton::clicked, this, [this] { inCommand_ = false; });
@@ -131,6 +153,9 @@ void QtFormWindow::SetCaption(const std::u16string& caption) {
 void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
     QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(text), QMessageBox::Ok,
                     this);
+    // Exactly the text: a path such as /tmp/<b>B</b> is not markup.
+    box.setTextFormat(Qt::PlainText);
+    const BusyCursor::Pause waitingForTheUser;
     box.exec();
 }
 
@@ -148,7 +173,18 @@ std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string&)
 }
 
 std::optional<std::u16string> QtFormWindow::ClipboardText() {
-    return Utf16::ToCrLf(U16StringOf(QGuiApplication::clipboard()->text()));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    std::optional<std::u16string> text;
+    if (QGuiApplication::platformName() == u"xcb" && !clipboard->ownsClipboard()) {
+        // Another program's text: read from the X server, which tells a failed read apart.
+        text = X11Clipboard::ReadText(nullptr, [] { BusyCursor::ShowNow(); });
+    } else {
+        // Our own text, or a platform where Qt's reading is all there is.
+        text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
+    }
+    // What remains is putting it in the box.
+    if (text) BusyCursor::ShowFor(text->size());
+    return text;
 }
 
 double QtFormWindow::ScreenWidth() const {

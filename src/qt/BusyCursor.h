@@ -1,0 +1,44 @@
+// The busy cursor over the program while a command does work that takes longer than a blink.
+#pragma once
+
+#include <cstddef>
+
+// One per running command. The program has one thread, so nothing can notice a command
+// overrunning while it runs; the work it is given decides instead: a command's time grows with
+// the text it handles, and from kLargeWork code units on it takes longer than a blink. Work
+// found to be slow on the way (a clipboard owner taking its time) shows it then. Short commands
+// never touch the cursor, so it does not flicker.
+class BusyCursor {
+  public:
+    // About 0.1 s of the slowest command on a current machine (putting a text in the box).
+    static constexpr std::size_t kLargeWork = std::size_t{4} << 20;
+
+    // work: the code units the command handles.
+    explicit BusyCursor(std::size_t work);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    // Shows the busy cursor from now to the end of the running command (none: does nothing).
+    static void ShowNow();
+    // As ShowNow, when work code units are about to be handled and that is large.
+    static void ShowFor(std::size_t work);
+
+    // While a message waits for the user the program is not busy: the cursor is the normal one
+    // from construction to destruction, then busy again if it was.
+    class Pause {
+      public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+      private:
+        bool paused_ = false;
+    };
+
+  private:
+    static BusyCursor* running_;
+    BusyCursor* outer_;
+    bool shown_ = false;
+};

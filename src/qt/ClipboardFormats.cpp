@@ -1,0 +1,178 @@
+#include "ClipboardFormats.h"
+
+#include "Windows1252.h"
+
+namespace ClipboardFormats {
+namespace {
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+// Appends well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF); false at
+// the first byte that breaks the rules.
+bool AppendUtf8(std::u16string& out, std::string_view bytes) {
+    std::size_t k = 0;
+    while (k < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++k;
+            continue;
+        }
+        std::size_t length;
+        char32_t c, least;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2, c = b & 0x1Fu, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3, c = b & 0x0Fu, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4, c = b & 0x07u, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (bytes.size() - k < length) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto t = static_cast<unsigned char>(bytes[k + i]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3Fu);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        AppendCodePoint(out, c);
+        k += length;
+    }
+    return true;
+}
+
+std::optional<std::u16string> FromUtf16(std::string_view bytes) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    bool bigEndian = false;
+    std::size_t k = 0;
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if (b0 == 0xFE && b1 == 0xFF) bigEndian = true, k = 2;
+        if (b0 == 0xFF && b1 == 0xFE) k = 2;
+    }
+    std::u16string out;
+    out.reserve((bytes.size() - k) / 2);
+    for (; k < bytes.size(); k += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[bigEndian ? k + 1 : k]);
+        const auto hi = static_cast<unsigned char>(bytes[bigEndian ? k : k + 1]);
+        out.push_back(static_cast<char16_t>(hi << 8 | lo));
+    }
+    return out;
+}
+
+// X11 compound text: ISO 2022 with ASCII in GL and the right half of Latin-1 in GR at the start,
+// and UTF-8 segments between ESC % G and ESC % @. Other character sets are refused rather than
+// shown as something else.
+std::optional<std::u16string> FromCompoundText(std::string_view bytes) {
+    enum class Set { Ascii, Latin1Right, Other };
+    Set gl = Set::Ascii, gr = Set::Latin1Right;
+    std::u16string out;
+    out.reserve(bytes.size());
+    std::size_t k = 0;
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    while (k < bytes.size()) {
+        const unsigned char b = at(k);
+        if (b == 0x1B) {
+            // ESC, its intermediate bytes (0x20 to 0x2F), its final byte.
+            std::size_t end = k + 1;
+            while (end < bytes.size() && at(end) >= 0x20 && at(end) <= 0x2F) ++end;
+            if (end >= bytes.size()) return std::nullopt;
+            const std::string_view escape = bytes.substr(k + 1, end + 1 - (k + 1));
+            k = end + 1;
+            if (escape == "(B") {
+                gl = Set::Ascii;
+            } else if (escape == "-A") {
+                gr = Set::Latin1Right;
+            } else if (escape == "%G") {
+                const std::size_t stop = bytes.find("\x1B%@", k);
+                const std::size_t segmentEnd = stop == std::string_view::npos ? bytes.size() : stop;
+                if (!AppendUtf8(out, bytes.substr(k, segmentEnd - k))) return std::nullopt;
+                k = stop == std::string_view::npos ? bytes.size() : stop + 3;
+            } else if (escape.size() >= 2 && (escape[0] == '(' || escape[0] == '$')) {
+                // Another character set into G0 (ESC $ F, ESC $ ( F included): fine until one
+                // of its characters is used.
+                const bool intoG1 = escape[0] == '$' && (escape[1] == ')' || escape[1] == '-');
+                (intoG1 ? gr : gl) = Set::Other;
+            } else if (escape.size() >= 2 && (escape[0] == ')' || escape[0] == '-')) {
+                gr = Set::Other;
+            } else {
+                return std::nullopt;
+            }
+        } else if (b == 0x9B) {
+            // CSI: only the direction marks (CSI 1 ], CSI 2 ], CSI ]), which carry no text.
+            std::size_t end = k + 1;
+            while (end < bytes.size() && at(end) >= 0x30 && at(end) <= 0x3F) ++end;
+            if (end >= bytes.size() || at(end) != ']') return std::nullopt;
+            k = end + 1;
+        } else if (b == '\t' || b == '\n' || b == '\r') {
+            out.push_back(b);
+            ++k;
+        } else if (b >= 0x20 && b <= 0x7F) {
+            if (gl != Set::Ascii) return std::nullopt;
+            out.push_back(b);
+            ++k;
+        } else if (b >= 0xA0) {
+            if (gr != Set::Latin1Right) return std::nullopt;
+            out.push_back(b);
+            ++k;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<Coding> CodingOfType(std::string_view type) {
+    for (const Form& form : kForms) {
+        if (type == form.target && form.coding != Coding::ByType) return form.coding;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::u16string> Decode(std::string_view bytes, Coding coding) {
+    // Some owners end their text with a NUL, as a C string: a terminator, not text.
+    if (coding == Coding::Utf16) {
+        if (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0) {
+            bytes.remove_suffix(2);
+        }
+    } else if (!bytes.empty() && bytes.back() == 0) {
+        bytes.remove_suffix(1);
+    }
+    std::u16string out;
+    switch (coding) {
+        case Coding::Utf8:
+            out.reserve(bytes.size());
+            if (!AppendUtf8(out, bytes)) return std::nullopt;
+            return out;
+        case Coding::Utf16:
+            return FromUtf16(bytes);
+        case Coding::CompoundText:
+            return FromCompoundText(bytes);
+        case Coding::Latin1:
+            out.reserve(bytes.size());
+            for (const char b : bytes) out.push_back(static_cast<unsigned char>(b));
+            return out;
+        case Coding::Windows1252:
+            return Windows1252::FromBytes(std::string(bytes));
+        case Coding::Utf8OrWindows1252:
+            out.reserve(bytes.size());
+            if (AppendUtf8(out, bytes)) return out;
+            return Windows1252::FromBytes(std::string(bytes));
+        case Coding::ByType:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ClipboardFormats

@@ -1,0 +1,48 @@
+// The text forms an X11 clipboard owner may offer, and how each one's bytes become text.
+// Standard C++ only, so that every form's decoding is tested without a display.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ClipboardFormats {
+
+enum class Coding {
+    Utf8,
+    Utf16,         // byte order from a byte order mark, little-endian without one
+    CompoundText,  // ASCII, Latin-1 and UTF-8 segments
+    Latin1,
+    Windows1252,
+    Utf8OrWindows1252,  // a form that states no character set
+    ByType,             // the owner's choice, told by the type of the reply (TEXT)
+};
+
+struct Form {
+    const char* target;
+    Coding coding;
+};
+
+// The forms Paste asks for, best first: those that hold any character before the 8-bit ones.
+inline constexpr Form kForms[] = {
+    {"UTF8_STRING", Coding::Utf8},
+    {"text/plain;charset=utf-8", Coding::Utf8},
+    {"text/plain;charset=UTF-8", Coding::Utf8},
+    {"text/plain;charset=utf-16", Coding::Utf16},
+    {"COMPOUND_TEXT", Coding::CompoundText},
+    {"STRING", Coding::Latin1},
+    {"text/plain;charset=iso-8859-1", Coding::Latin1},
+    {"text/plain;charset=ISO-8859-1", Coding::Latin1},
+    {"text/plain;charset=windows-1252", Coding::Windows1252},
+    {"TEXT", Coding::ByType},
+    {"text/plain", Coding::Utf8OrWindows1252},
+};
+
+// The coding a reply's type names (for TEXT), or nothing for a type that is not text.
+std::optional<Coding> CodingOfType(std::string_view type);
+
+// The text the bytes stand for, line breaks as sent; nothing when they are not valid in the
+// coding (a form that breaks its own rules is not guessed at).
+std::optional<std::u16string> Decode(std::string_view bytes, Coding coding);
+
+}  // namespace ClipboardFormats

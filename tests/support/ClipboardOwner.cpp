@@ -1,0 +1,121 @@
+// A clipboard owner for the tests: another X client that holds CLIPBOARD and answers requests
+// for one target the way it is told, as real owners do at their best and at their worst.
+//
+//   clipboard_owner MODE TARGET HEX
+//     answer  the bytes at once
+//     silent  takes the clipboard and never answers anything
+//     stall   starts a transfer in parts (INCR), sends the first part, then nothing more
+//     slow    sends in parts of 100 bytes, one every 100 ms (6 KB take 6 s)
+//   HEX: the bytes, two hex digits each.
+// Prints "ready" once it owns the clipboard; ends when it loses it or is killed.
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return atom;
+}
+
+std::string FromHex(const char* hex) {
+    std::string bytes;
+    for (std::size_t k = 0; hex[k] && hex[k + 1]; k += 2) {
+        const char pair[3] = {hex[k], hex[k + 1], 0};
+        bytes.push_back(static_cast<char>(std::strtoul(pair, nullptr, 16)));
+    }
+    return bytes;
+}
+
+void Notify(xcb_connection_t* c, const xcb_selection_request_event_t* r, xcb_atom_t property) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r->time;
+    n.requestor = r->requestor;
+    n.selection = r->selection;
+    n.target = r->target;
+    n.property = property;
+    xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: clipboard_owner answer|silent|stall|slow TARGET HEX\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::string bytes = FromHex(argv[3]);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) return 1;
+    const xcb_atom_t clipboard = Atom(c, "CLIPBOARD"), targets = Atom(c, "TARGETS"),
+                     incr = Atom(c, "INCR"), target = Atom(c, argv[2]);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    if (!owner || owner->owner != window) return 1;
+    std::free(owner);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    // The transfer in parts under way: where it goes and how much is sent.
+    xcb_window_t partsTo = XCB_WINDOW_NONE;
+    xcb_atom_t partsProperty = XCB_ATOM_NONE;
+    std::size_t sent = 0;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const int type = e->response_type & 0x7F;
+        if (type == XCB_SELECTION_CLEAR) return 0;
+        if (type == XCB_SELECTION_REQUEST && mode != "silent") {
+            auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
+            if (r->target == targets) {
+                const xcb_atom_t list[] = {targets, target};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
+                                    XCB_ATOM_ATOM, 32, 2, list);
+                Notify(c, r, r->property);
+            } else if (r->target != target) {
+                Notify(c, r, XCB_ATOM_NONE);
+            } else if (mode == "answer") {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, target, 8,
+                                    static_cast<std::uint32_t>(bytes.size()), bytes.data());
+                Notify(c, r, r->property);
+            } else {
+                const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c, r->requestor, XCB_CW_EVENT_MASK, &events);
+                const auto size = static_cast<std::uint32_t>(bytes.size());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, incr, 32,
+                                    1, &size);
+                Notify(c, r, r->property);
+                partsTo = r->requestor, partsProperty = r->property, sent = 0;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            // The requestor took the last part: the next one, or the empty part that ends it.
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (p->window == partsTo && p->atom == partsProperty &&
+                p->state == XCB_PROPERTY_DELETE && !(mode == "stall" && sent > 0)) {
+                if (mode == "slow" && sent > 0) usleep(100000);
+                const std::size_t part = std::min<std::size_t>(100, bytes.size() - sent);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsProperty, target, 8,
+                                    static_cast<std::uint32_t>(part), bytes.data() + sent);
+                sent += part;
+                if (part == 0) partsTo = XCB_WINDOW_NONE;
+            }
+        }
+        std::free(e);
+        xcb_flush(c);
+    }
+    return 0;
+}

@@ -1,36 +1,36 @@
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
+#include "CommandLine.h"
 #include "Form1.h"
 #include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtShell.h"
-
-namespace {
-
-// Qt aborts with a long message when there is no display; one clear line serves better.
-bool HasDisplay() {
-#if defined(__unix__) && !defined(__APPLE__)
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           std::getenv("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
-}
-
-}  // namespace
+#include "Startup.h"
 
 int main(int argc, char* argv[]) {
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "ostrane: no display to open the window on (DISPLAY is not set); "
-                     "under Xvfb run: xvfb-run -a %s\n",
-                     argv[0]);
-        return 1;
+    // The command line is answered before anything needs a display.
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::kHelp:
+            std::fputs(HelpText(argv[0]).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::kVersion:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::kError:
+            std::fprintf(stderr, "%s: %s (see %s --help)\n", argv[0], line.error.c_str(), argv[0]);
+            return kExitBadCommandLine;
+        case CommandLine::Action::kRun:
+            break;
     }
+
+    Startup::AvoidBusAutolaunch();
+    std::optional<Startup::PlatformGuard> guard(std::in_place, line, argv[0]);
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(OstraneFacts::kProductName);
     QApplication::setApplicationVersion(OstraneFacts::kVersion);
     QApplication::setDesktopFileName(OstraneFacts::kAppId);
@@ -41,5 +41,6 @@ int main(int argc, char* argv[]) {
     Form1 form(window, files);
     window.ConnectTo(form);
     form.Form_Load();
+    Startup::CloseWhenDestroyedByOthers(window);
     return QApplication::exec();
 }

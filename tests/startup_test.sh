@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The real program from outside, as a user starts it.
+#   startup_test.sh cli PROGRAM VERSION  its command line, and start-up with no usable display
+#   startup_test.sh destroyed PROGRAM    on Xvfb: the window destroyed by another X client
+#   startup_test.sh bus PROGRAM          on Xvfb: no session bus, and no daemon left behind
+set -uo pipefail
+mode=$1
+program=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run NAME STATUS STDOUT-PATTERN STDERR-PATTERN -- COMMAND...: the command's exit status, its
+# standard output (a pattern, or empty for none) and its standard error (one line matching the
+# pattern, or empty for none).
+run() {
+  local name=$1 status=$2 out=$3 err=$4
+  shift 5
+  timeout 30 "$@" >"$scratch/out" 2>"$scratch/err"
+  local got=$?
+  [ "$got" = "$status" ] || fail "$name: exit status $got, expected $status"
+  if [ -z "$out" ]; then
+    [ ! -s "$scratch/out" ] || fail "$name: unexpected output: $(cat "$scratch/out")"
+  else
+    grep -Eq -- "$out" "$scratch/out" || fail "$name: output lacks /$out/: $(cat "$scratch/out")"
+  fi
+  if [ -z "$err" ]; then
+    [ ! -s "$scratch/err" ] || fail "$name: unexpected stderr: $(cat "$scratch/err")"
+  else
+    [ "$(wc -l <"$scratch/err")" = 1 ] || fail "$name: stderr is not one line: $(cat "$scratch/err")"
+    grep -Eq -- "$err" "$scratch/err" || fail "$name: stderr lacks /$err/: $(cat "$scratch/err")"
+  fi
+  echo "ran: $name"
+}
+
+case $mode in
+cli)
+  version=$3
+  # No display at all, so that nothing here can open a window; Qt's choice left to the program.
+  bare=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)
+  # An X display number with no server behind it.
+  for n in $(seq 4242 4342); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { none=":$n"; break; }
+  done
+  hint="; to run it without a screen: xvfb-run -a $program\$"
+  usage="^Usage: ostrane \[options\]"
+  run "help" 0 "$usage" "" -- "${bare[@]}" "$program" --help
+  run "help, short" 0 "$usage" "" -- "${bare[@]}" "$program" -h
+  grep -q -- "-h, --help" "$scratch/out" && grep -q -- "-v, --version" "$scratch/out" ||
+    fail "help does not list -h, --help and -v, --version"
+  run "version" 0 "^Ostrane $version\$" "" -- "${bare[@]}" "$program" --version
+  run "version, short" 0 "^Ostrane $version\$" "" -- "${bare[@]}" "$program" -v
+  [ "$(wc -l <"$scratch/out")" = 1 ] || fail "version is not one line"
+  run "unknown option" 2 "" "unknown option '--bogus'" -- "${bare[@]}" "$program" --bogus
+  run "stray argument" 2 "" "unexpected argument 'file.txt'" -- "${bare[@]}" "$program" file.txt
+  run "option without its value" 2 "" "'-platform' needs a value" -- \
+    "${bare[@]}" "$program" -platform
+  run "DISPLAY unset" 1 "" "DISPLAY is not set$hint" -- "${bare[@]}" "$program"
+  run "DISPLAY empty" 1 "" "DISPLAY is empty$hint" -- "${bare[@]}" DISPLAY= "$program"
+  run "no X server" 1 "" "no X server answers at DISPLAY=$none.*$hint" -- \
+    "${bare[@]}" DISPLAY="$none" "$program"
+  run "-display with no X server" 1 "" "no X server answers at DISPLAY=$none.*$hint" -- \
+    "${bare[@]}" DISPLAY=:0 "$program" -display "$none"
+  run "DISPLAY garbage" 1 "" "DISPLAY=garbage is not a display name.*$hint" -- \
+    "${bare[@]}" DISPLAY=garbage "$program"
+  run "Wayland without a compositor" 1 "" "no Wayland compositor at $scratch/wayland-0.*$hint" -- \
+    "${bare[@]}" QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$scratch" "$program"
+  ;;
+destroyed | bus)
+  if [ "$mode" = bus ] && ! command -v dbus-launch >/dev/null; then
+    echo "SKIPPED: dbus-launch is not installed, so the program could not start a bus anyway"
+    exit 77
+  fi
+  mkdir "$scratch/home"
+  # Marks the program and whatever it starts, to find them afterwards.
+  mark="OSTRANE_STARTUP_TEST=$$"
+  env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$scratch/home" "$mark" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$1" & pid=$!
+    for i in $(seq 1 100); do
+      id=$(xdotool search --name "^Ostrane - " 2>/dev/null | head -n1) && [ -n "$id" ] && break
+      sleep 0.1
+    done
+    [ -n "$id" ] || { echo "no window appeared" >&2; kill "$pid"; exit 1; }
+    xdotool windowclose "$id"
+    for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "still running 10 s after its window was destroyed" >&2
+      kill "$pid"
+    fi
+    wait "$pid"
+  ' _ "$program" >"$scratch/log" 2>&1
+  status=$?
+  if [ "$mode" = destroyed ]; then
+    [ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$scratch/log")"
+  else
+    sleep 0.5
+    for environ in /proc/[0-9]*/environ; do
+      if grep -qxz -- "$mark" "$environ" 2>/dev/null; then
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        fail "left running: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+        kill "$pid"
+      fi
+    done
+    [ ! -e "$scratch/home/.dbus" ] || fail "created ~/.dbus"
+  fi
+  echo "ran: $mode"
+  ;;
+esac
+[ "$failures" = 0 ]

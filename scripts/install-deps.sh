@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool openbox dbus-x11
+  xvfb xauth x11-utils xdotool xclip openbox dbus-x11
   fonts-liberation fonts-dejavu-core
   clang libclang-rt-dev
   desktop-file-utils appstream

@@ -1,0 +1,291 @@
+// The text box in the real window on a real X server, as people use it: access keys pressed with
+// the focus in the box, PRIMARY read by another client, Ctrl+Z after a button, and drag and drop
+// within the box and from another program. Keys and drags come through the X server (xdotool);
+// PRIMARY is read with xclip.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "Form1.h"
+#include "LargeTextBox.h"
+#include "QtFileOutput.h"
+#include "QtFormWindow.h"
+#include "QtTestApp.h"
+#include "TestText.h"
+
+namespace {
+
+// Runs a program to its end while this program keeps answering the X server (xclip asks us for
+// PRIMARY; a drag needs our drop handling). Its output, or nothing when it failed or hung.
+std::optional<QString> Run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(program, args);
+    if (!process.waitForStarted() || !finished.wait(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool Xdotool(const QStringList& args) {
+    return Run(QStringLiteral("xdotool"), args).has_value();
+}
+
+QString Primary() {
+    return Run(QStringLiteral("xclip"), {"-o", "-selection", "primary"}).value_or("<failed>");
+}
+
+class TextBoxX11Test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { EnsureQApplication(); }
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs a real X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        }
+        window.move(20, 20);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box = window.findChild<LargeTextBox*>("text1");
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+    }
+    QPushButton* Button(const char* name) { return window.findChild<QPushButton*>(name); }
+    // A point inside the cell of a position, in the viewport and on the screen.
+    QPoint At(qsizetype position) const {
+        const QRect cell = box->characterRect(position);
+        return cell.topLeft() + QPoint(cell.width() / 3, cell.height() / 2);
+    }
+    QStringList ScreenAt(qsizetype position) const {
+        const QPoint p = box->viewport()->mapToGlobal(At(position));
+        return {QString::number(p.x()), QString::number(p.y())};
+    }
+    // Keys as the X server sends them to the window with the focus.
+    bool Keys(const QString& keys) {
+        const bool sent = Xdotool({"key", "--clearmodifiers", keys});
+        QTest::qWait(100);
+        return sent;
+    }
+    // Closes each dialog as it opens.
+    void AnswerDialogs() {
+        QObject::connect(&answerer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            }
+        });
+        answerer.start(5);
+    }
+
+    QTimer answerer;
+    QtFileOutput files;
+    QtFormWindow window;
+    LargeTextBox* box = nullptr;
+};
+
+TEST_F(TextBoxX11Test, AccessKeysPressTheirButtonsFromTheTextBox) {
+    window.SetSaveEnabled(true);
+    const struct {
+        const char* keys;
+        const char* button;
+    } cases[] = {{"alt+p", "Command7"}, {"alt+e", "Command4"},   {"alt+d", "Command1"},
+                 {"alt+s", "Command3"}, {"alt+w", "cmdWebsite"}, {"alt+x", "Command2"}};
+    for (const auto& c : cases) {
+        box->SetText(u"abc");
+        box->setSelection(3, 3);
+        box->setFocus();
+        QSignalSpy clicked(Button(c.button), &QAbstractButton::clicked);
+        ASSERT_TRUE(Keys(c.keys));
+        EXPECT_TRUE(clicked.count() == 1 || clicked.wait(2000)) << c.keys;
+        EXPECT_EQ(U8(box->Text()), "abc") << c.keys << " typed into the box";
+    }
+    // Copy and Clear share Alt+C: the focus moves between them, clicking neither, typing nothing.
+    box->setFocus();
+    QSignalSpy copy(Button("Command6"), &QAbstractButton::clicked);
+    QSignalSpy clear(Button("Command5"), &QAbstractButton::clicked);
+    QStringList reached;
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(Keys("alt+c"));
+        reached << QApplication::focusWidget()->objectName();
+    }
+    reached.sort();
+    EXPECT_EQ(reached, QStringList({"Command5", "Command6"}));
+    EXPECT_EQ(copy.count() + clear.count(), 0);
+    EXPECT_EQ(U8(box->Text()), "abc");
+}
+
+TEST_F(TextBoxX11Test, PrimaryKeepsTheLastSelectedText) {
+    QWidget* view = box->viewport();
+    const struct {
+        const char* what;
+        std::function<void()> clearSelection;
+    } cases[] = {
+        {"a click elsewhere", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, At(1)); }},
+        {"typing over it", [&] { Keys("x"); }},
+        {"an arrow key", [&] { Keys("Right"); }},
+        {"Ctrl+Z", [&] { Keys("ctrl+z"); }},
+    };
+    for (const auto& c : cases) {
+        box->SetText(u"alpha beta gamma");
+        box->setSelection(16, 16);
+        QTest::keyClicks(box, "!");  // something for Ctrl+Z to take back
+        QTest::mousePress(view, Qt::LeftButton, {}, At(6));
+        QTest::mouseMove(view, At(10));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, At(10));
+        ASSERT_EQ(box->selectedText(), "beta") << c.what;
+        EXPECT_EQ(Primary(), "beta") << c.what;
+        c.clearSelection();
+        EXPECT_FALSE(box->hasSelectedText()) << c.what;
+        EXPECT_EQ(Primary(), "beta") << "after " << c.what;
+    }
+}
+
+TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
+    Form1 form{window, files};
+    window.ConnectTo(form);
+    AnswerDialogs();
+    const struct {
+        const char* button;
+        std::u16string given;
+    } cases[] = {
+        {"Command7", u"before paste"},
+        {"Command5", u"before clear"},
+        {"Command4", u"encode me"},
+        // Decode shows the text without its header while its messages are up: still one step.
+        {"Command1", u"--b\r\nContent-Type: text/plain\r\n\r\nSGVs\r\nbG8=\r\n--b--"},
+    };
+    for (const auto& c : cases) {
+        QGuiApplication::clipboard()->setText("from the clipboard");
+        box->SetText(c.given);
+        box->setSelection(box->characterCount(), box->characterCount());
+        box->setFocus();
+        QTest::keyClicks(box, " typed");
+        const std::u16string typed = box->Text();
+        QTest::mouseClick(Button(c.button), Qt::LeftButton);
+        ASSERT_NE(U8(box->Text()), U8(typed)) << c.button;
+        box->setFocus();
+        ASSERT_TRUE(Keys("ctrl+z"));
+        EXPECT_EQ(U8(box->Text()), U8(typed)) << c.button;
+        // The typing before the button is still in the history.
+        ASSERT_TRUE(Keys("ctrl+z"));
+        EXPECT_EQ(U8(box->Text()), U8(c.given)) << c.button;
+    }
+}
+
+TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
+    const struct {
+        const char* what;
+        bool ctrl;
+        std::u16string after;
+    } cases[] = {{"move", false, u"one threetwo "}, {"Ctrl copies", true, u"one two threetwo "}};
+    for (const auto& c : cases) {
+        box->SetText(u"one two three");
+        box->setSelection(4, 8);
+        const QStringList from = ScreenAt(5), to = ScreenAt(13);
+        QStringList script = QStringList{"mousemove"} + from + QStringList{"mousedown", "1"};
+        script << "mousemove" << QString::number(from[0].toInt() + 8) << from[1] << "sleep"
+               << "0.2";
+        script << "mousemove" << to << "sleep"
+               << "0.2";
+        script << "mousemove" << QString::number(to[0].toInt() + 1) << to[1] << "sleep"
+               << "0.2";
+        if (c.ctrl)
+            script << "keydown"
+                   << "ctrl"
+                   << "sleep"
+                   << "0.2";
+        script << "mouseup"
+               << "1";
+        if (c.ctrl)
+            script << "keyup"
+                   << "ctrl";
+        ASSERT_TRUE(Xdotool(script)) << c.what;
+        QTest::qWait(200);
+        EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
+        // One edit: one Ctrl+Z puts the text back.
+        box->setFocus();
+        ASSERT_TRUE(Keys("ctrl+z"));
+        EXPECT_EQ(U8(box->Text()), "one two three") << c.what;
+    }
+}
+
+TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const struct {
+        const char* what;
+        QString kind, value;
+        std::u16string after;
+    } cases[] = {
+        {"text", "--text", "dropped\r\ntext", u"ab dropped\r\ntext"},
+        {"a UTF-8 file", "--file", file("mail.eml", "gr\xC3\xBC\xC3\x9F\x65\r\nU0dWcw=="),
+         u"ab gr\u00FC\u00DFe\r\nU0dWcw=="},
+        {"a file in another code", "--file", file("old.txt", "caf\xE9 \x80\n"),
+         u"ab caf\u00E9 \u20AC\r\n"},
+    };
+    for (const auto& c : cases) {
+        box->SetText(u"ab ");
+        QProcess source;
+        source.start(QStringLiteral(OSTRANE_DRAG_SOURCE), {"900", "700", c.kind, c.value});
+        ASSERT_TRUE(source.waitForStarted()) << c.what;
+        QSignalSpy ready(&source, &QProcess::readyReadStandardOutput);
+        ASSERT_TRUE(ready.wait(10000)) << c.what;
+        const QStringList to = ScreenAt(3);
+        QSignalSpy changed(box, &LargeTextBox::textChanged);
+        ASSERT_TRUE(Xdotool({"mousemove",
+                             "950",
+                             "750",
+                             "mousedown",
+                             "1",
+                             "sleep",
+                             "0.2",
+                             "mousemove",
+                             "960",
+                             "760",
+                             "sleep",
+                             "0.2",
+                             "mousemove",
+                             to[0],
+                             to[1],
+                             "sleep",
+                             "0.2",
+                             "mousemove",
+                             QString::number(to[0].toInt() + 1),
+                             to[1],
+                             "sleep",
+                             "0.2",
+                             "mouseup",
+                             "1"}))
+            << c.what;
+        EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;
+        source.kill();
+        source.waitForFinished();
+        EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
+        box->setFocus();
+        ASSERT_TRUE(Keys("ctrl+z"));
+        EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
+    }
+}
+
+}  // namespace

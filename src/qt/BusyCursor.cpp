@@ -14,7 +14,9 @@ void SetBusy() {
 #if QT_CONFIG(xcb)
     // The change must reach the X server now: the command holds the event loop, which would
     // otherwise send it only when the command is over.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    // (Other platforms may answer for X11 too, without a connection.)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == u"xcb" && x11 && x11->connection()) {
         xcb_flush(x11->connection());
     }
 #endif

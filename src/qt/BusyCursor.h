@@ -10,8 +10,10 @@
 // never touch the cursor, so it does not flicker.
 class BusyCursor {
   public:
-    // About 0.1 s of the slowest command on a current machine (putting a text in the box).
-    static constexpr std::size_t kLargeWork = std::size_t{4} << 20;
+    // About a tenth of a second of work on a 2-core machine: Paste, Copy, Decode and Save take
+    // 3 to 7 ms per million characters (Clear about nothing at any size); Encode, which builds
+    // a third more text and wraps it, takes 20 to 40, so it counts its text four times.
+    static constexpr std::size_t kLargeWork = std::size_t{16} << 20;
 
     // work: the code units the command handles.
     explicit BusyCursor(std::size_t work);

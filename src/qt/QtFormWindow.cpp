@@ -81,7 +81,8 @@ void QtFormWindow::ConnectTo(Form1& form) {
         });
     }
     // Each command shows the busy cursor when the text it handles is large (BusyCursor.h);
-    // Paste knows its size only once the clipboard is read (ClipboardText).
+    // Paste knows its size only once the clipboard is read (ClipboardText). Clear is quick at
+    // any size.
     const auto box = [this] { return static_cast<std::size_t>(text1_->characterCount()); };
     connect(command7_, &QPushButton::clicked, this, [&form] {
         const BusyCursor busy(0);
@@ -91,12 +92,9 @@ void QtFormWindow::ConnectTo(Form1& form) {
         const BusyCursor busy(box());
         form.Command6_Click();
     });
-    connect(command5_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
-        form.Command5_Click();
-    });
+    connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
     connect(command4_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
+        const BusyCursor busy(4 * box());
         form.Command4_Click();
     });
     connect(command3_, &QPushButton::clicked, this, [&form] {

@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench fuzz package screenshot format clean
+.PHONY: all deps configure build run test bench fuzz package screenshot windows test-windows format clean
 
 all: build
 
@@ -45,6 +45,28 @@ package: build
 # docs/screenshot.png, taken of the real window on a virtual X server.
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)/src/ostrane docs/screenshot.png
+
+# Windows: ostrane.exe (portable, no DLL to install) and its installer, cross-built with MinGW-w64.
+WINDOWS_BUILD      ?= build-windows
+WINDOWS_TEST_BUILD ?= build-windows-tests
+WINDOWS_DEPS       = g++-mingw-w64-x86-64-posix mingw-w64-tools nsis
+WINDOWS_TEST_DEPS  = $(WINDOWS_DEPS) googletest wine wine64 xvfb xauth xdotool xclip python3
+WINDOWS_CMAKE      = -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+
+windows:
+	@bash scripts/install-deps.sh $(WINDOWS_DEPS)
+	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@realpath $(WINDOWS_BUILD)/ostrane.exe $(WINDOWS_BUILD)/ostrane-*-setup.exe
+
+# The Windows tests under Wine, each in a fresh prefix: the toolkit-free tests cross-built with
+# GoogleTest, the real program on a virtual X server, and the installer.
+test-windows:
+	@bash scripts/install-deps.sh $(WINDOWS_TEST_DEPS)
+	@cmake -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=ON >/dev/null
+	@cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	@cd $(WINDOWS_TEST_BUILD) && ctest -L windows --output-on-failure -j $(JOBS)
 
 format:
 	@git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \

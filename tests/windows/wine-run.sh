@@ -9,9 +9,10 @@ prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
 rm -rf "$prefix"
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix"
-# Quiet, and no offer to download Mono or Gecko: no test needs them.
+# Quiet; no offer to download Mono or Gecko (no test needs them); no menu entries or icons
+# written into the real home folder.
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A console test needs no display; wineboot then creates its windows nowhere.
 if [ -z "${OSTRANE_WINE_DISPLAY:-}" ]; then unset DISPLAY; fi
 wineboot -i >/dev/null 2>&1 || true

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real ostrane.exe under Wine on an X server (run it under xvfb-run): found by its caption,
+# buttons clicked, the clipboard fed and read by other X clients, Save compared byte for byte
+# with the file in the Wine user's profile folder, a Save that fails, access keys typed inside
+# the text box, and Exit.
+#   exe_test.sh ostrane.exe
+set -euo pipefail
+exe=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+source "$here/wine-gui.sh"
+for tool in wine xdotool xclip python3; do
+    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (run under xvfb-run)"; exit 77; }
+
+work=$(dirname "$exe")/wine-gui-test
+rm -rf "$work"
+mkdir -p "$work"
+start_wine "$work/prefix"
+profile="$WINEPREFIX/drive_c/users/$(whoami)"
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+cleanup() {
+    [ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# expect MODE IN OUT: what the program should make of a text (UTF-8 files). The text box holds
+# the text with CR LF line breaks, and that is what Encode encodes.
+expect() {
+    python3 - "$@" <<'PY'
+import base64, sys
+mode, src, dst = sys.argv[1:]
+text = open(src, encoding="utf-8", newline="").read().replace("\n", "\r\n")
+if mode == "encoded-wrapped":
+    b = base64.b64encode(text.encode("cp1252")).decode()
+    out = "".join(b[i:i + 80] + "\n" for i in range(0, len(b), 80)).encode()
+elif mode == "encoded-file":
+    out = base64.b64encode(text.encode("cp1252")) + b"\r\n"
+elif mode == "decoded-file":
+    out = text.encode("cp1252") + b"\r\n"
+open(dst, "wb").write(out)
+PY
+}
+
+wine "$exe" >"$work/wine.log" 2>&1 &
+pid=$!
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120) || {
+    cat "$work/wine.log"
+    exit 1
+}
+echo "window $window: $(xdotool getwindowname "$window")"
+
+# A mail-like text: accents, the euro sign, a no-break space, a tab and several lines.
+printf 'Grüße aus Köln,\n1\xc2\xa0000 \xe2\x82\xac \xe2\x80\x93 caf\xc3\xa9\tok\n\nlast line' >"$work/text.txt"
+
+# Paste, Encode, Copy: the wrapped encoding, as the X clipboard sees it (LF line breaks).
+set_clipboard "$work/text.txt"
+click "$window" Paste
+click "$window" Encode
+click "$window" Copy
+clipboard_to "$work/copied.txt"
+expect encoded-wrapped "$work/text.txt" "$work/want.txt"
+cmp -s "$work/copied.txt" "$work/want.txt" || fail "Encode then Copy: $(head -c 200 "$work/copied.txt")"
+
+# Save: the encoding unwrapped plus CR LF, in the profile folder.
+click "$window" Save
+close_message "Save file" || fail "no 'Save file' message after saving the encoding"
+expect encoded-file "$work/text.txt" "$work/want.fil"
+cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "encoded-64.fil differs"
+
+# Paste the wrapped encoding back, Decode, Copy: the text again, every character kept.
+set_clipboard "$work/copied.txt"
+click "$window" Paste
+click "$window" Decode
+click "$window" Copy
+clipboard_to "$work/decoded.txt"
+cmp -s "$work/decoded.txt" "$work/text.txt" || fail "Decode then Copy: $(od -c "$work/decoded.txt" | head -5)"
+click "$window" Save
+close_message "Save file" || fail "no 'Save file' message after saving the decoding"
+expect decoded-file "$work/text.txt" "$work/want.fil"
+cmp "$profile/decoded-64.fil" "$work/want.fil" || fail "decoded-64.fil differs"
+
+# A Save that fails: the old file is read-only; it stays as it was and the user is told.
+cp "$profile/decoded-64.fil" "$work/before.fil"
+chmod a-w "$profile/decoded-64.fil"
+click "$window" Save
+close_message "Save error" || fail "no 'Save error' message for a read-only file"
+cmp "$profile/decoded-64.fil" "$work/before.fil" || fail "the read-only file changed"
+chmod u+w "$profile/decoded-64.fil"
+
+# Access keys with the focus inside the text box: Alt+P pastes, Alt+E encodes, Alt+S saves.
+printf 'typed by keys' >"$work/keys.txt"
+set_clipboard "$work/keys.txt"
+click_text_box "$window"
+xdotool key alt+p
+sleep 0.5
+click_text_box "$window"
+xdotool key alt+e
+sleep 0.5
+click_text_box "$window"
+xdotool key alt+s
+close_message "Save file" || fail "Alt+S from the text box did not save"
+expect encoded-file "$work/keys.txt" "$work/want.fil"
+cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "Alt+P, Alt+E, Alt+S: encoded-64.fil differs"
+
+# Exit ends the program with status 0.
+click "$window" Exit
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "Exit: status $status"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all checks passed"

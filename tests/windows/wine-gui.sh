@@ -1,0 +1,74 @@
+# Helpers for driving the real ostrane.exe under Wine on an X server (sourced by the tests).
+# The window has no window manager around it: its X window is its client area, where the
+# controls sit at their twip positions / 15 (Wine runs at 96 dpi).
+
+# start_wine PREFIX: a fresh prefix, booted.
+start_wine() {
+    # No Mono or Gecko (nothing needs them), and no menu entries or icons in the real home folder.
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+}
+
+# wait_window NAME-PATTERN [SECONDS]: prints the id of the first visible window whose name matches.
+wait_window() {
+    local pattern=$1 seconds=${2:-60} id
+    for ((i = 0; i < seconds * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window named '$pattern' within ${seconds}s" >&2
+    return 1
+}
+
+# wait_gone ID [SECONDS]
+wait_gone() {
+    for ((i = 0; i < ${2:-30} * 10; i++)); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "window $1 still there" >&2
+    return 1
+}
+
+# Button centres in pixels, from the control table (left 120, width 1050, height 420 twips).
+declare -A BUTTON_TOP=([Paste]=120 [Encode]=600 [Decode]=1080 [Clear]=1560 [Copy]=2040
+                       [Save]=2520 [Website]=3000 [Exit]=3480)
+
+# click WINDOW BUTTON-NAME
+click() {
+    xdotool mousemove --sync --window "$1" 43 $(((BUTTON_TOP[$2] + 210) / 15)) click 1
+}
+
+# click_text_box WINDOW: puts the focus in the text box.
+click_text_box() {
+    xdotool mousemove --sync --window "$1" 400 150 click 1
+}
+
+# set_clipboard TEXT-FILE: another X client owns the clipboard and serves the file's text.
+CLIPBOARD_PID=
+set_clipboard() {
+    [ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
+    xclip -quiet -selection clipboard -t UTF8_STRING -i "$1" >/dev/null 2>&1 &
+    CLIPBOARD_PID=$!
+    sleep 0.3
+}
+
+# clipboard_to FILE: the clipboard's text, as another X client reads it.
+clipboard_to() {
+    xclip -o -selection clipboard -t UTF8_STRING >"$1"
+}
+
+# close_message TITLE: the message box with that title is there; OK closes it.
+close_message() {
+    local box
+    box=$(wait_window "^$1\$" 30) || return 1
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_gone "$box" 30
+}

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"OstraneForm1";
-constexpr int kText1 = 100, kChkWrap = 110;
+constexpr int kText1 = 100, kChkWrap = 110, kSaveAs = 111;
 
 struct ButtonSpec {
     int id;
@@ -81,6 +81,8 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
                             nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
     if (!text1_.Create(hwnd_, kText1)) return false;
+    text1_.AddMenuEntry({u"Save Result As\u2026\tCtrl+Shift+S", kSaveAs,
+                         [this] { return IsWindowEnabled(buttons_[kSaveIndex]) != FALSE; }});
     for (std::size_t k = 0; k < std::size(kButtons); ++k) {
         buttons_[k] = CreateWindowExW(
             0, L"BUTTON", kButtons[k].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
@@ -146,6 +148,12 @@ void Win32FormWindow::Layout(UINT dpi) {
 
 bool Win32FormWindow::PreTranslate(MSG& msg) {
     if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+    // Ctrl+Shift+S: Save As from anywhere, even while Save is greyed (it then says why not).
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'S' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0) {
+        OnCommand(kSaveAs);
+        return true;
+    }
     // Access keys, Tab and Space work the same from every control, the text box included.
     return IsDialogMessageW(hwnd_, &msg);
 }
@@ -198,6 +206,11 @@ void Win32FormWindow::OnCommand(int id) {
     }
     if (id == kChkWrap) {
         SetWrapValue(WrapValue() == 1 ? 0 : 1);
+        return;
+    }
+    if (id == kSaveAs && form_) {
+        form_->SaveAs_Click();
+        text1_.Flush();
         return;
     }
     for (const ButtonSpec& button : kButtons) {
@@ -272,6 +285,7 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = L"Save Result As";
     dialog.Flags =
         OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;

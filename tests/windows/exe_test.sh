@@ -85,6 +85,23 @@ close_message "Save file" || fail "no 'Save file' message after saving the decod
 expect decoded-file "$work/text.txt" "$work/want.fil"
 cmp "$profile/decoded-64.fil" "$work/want.fil" || fail "decoded-64.fil differs"
 
+# Save As by Ctrl+Shift+S from inside the text box: the file the user names holds the result's
+# bytes alone.
+click_text_box "$window"
+xdotool key ctrl+shift+s
+dialog=$(wait_window "^Save Result As\$" 30) || fail "Ctrl+Shift+S showed no Save As dialog"
+if [ -n "$dialog" ]; then
+    sleep 1
+    xdotool key ctrl+a
+    xdotool type --delay 20 'C:\users\'"$(whoami)"'\picked.bin'
+    xdotool key Return
+    wait_gone "$dialog" 30 || fail "the Save As dialog stayed open"
+    close_message "Save file" || fail "no 'Save file' message after Save As"
+    expect decoded-file "$work/text.txt" "$work/want.fil"
+    head -c -2 "$work/want.fil" >"$work/want.bin"
+    cmp "$profile/picked.bin" "$work/want.bin" || fail "picked.bin differs"
+fi
+
 # A Save that fails: the old file is read-only; it stays as it was and the user is told.
 cp "$profile/decoded-64.fil" "$work/before.fil"
 chmod a-w "$profile/decoded-64.fil"

@@ -2,6 +2,7 @@
 # The real program from outside, as a user starts it.
 #   startup_test.sh cli PROGRAM VERSION  its command line, and start-up with no usable display
 #   startup_test.sh destroyed PROGRAM    on Xvfb: the window destroyed by another X client
+#   startup_test.sh latin1-home PROGRAM  on Xvfb: a home folder whose name is not UTF-8
 #   startup_test.sh bus PROGRAM          on Xvfb: no session bus, and no daemon left behind
 set -uo pipefail
 mode=$1
@@ -70,15 +71,17 @@ cli)
   run "Wayland without a compositor" 1 "" "no Wayland compositor at $scratch/wayland-0.*$hint" -- \
     "${bare[@]}" QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$scratch" "$program"
   ;;
-destroyed | bus)
+destroyed | latin1-home | bus)
   if [ "$mode" = bus ] && ! command -v dbus-launch >/dev/null; then
     echo "SKIPPED: dbus-launch is not installed, so the program could not start a bus anyway"
     exit 77
   fi
-  mkdir "$scratch/home"
+  home="$scratch/home"
+  [ "$mode" = latin1-home ] && home=$(printf '%s/h-\xe9' "$scratch")
+  mkdir "$home"
   # Marks the program and whatever it starts, to find them afterwards.
   mark="OSTRANE_STARTUP_TEST=$$"
-  env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$scratch/home" "$mark" \
+  env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$mark" \
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$1" & pid=$!
     for i in $(seq 1 100); do
@@ -95,7 +98,7 @@ destroyed | bus)
     wait "$pid"
   ' _ "$program" >"$scratch/log" 2>&1
   status=$?
-  if [ "$mode" = destroyed ]; then
+  if [ "$mode" != bus ]; then
     [ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$scratch/log")"
   else
     sleep 0.5
@@ -107,7 +110,7 @@ destroyed | bus)
         kill "$pid"
       fi
     done
-    [ ! -e "$scratch/home/.dbus" ] || fail "created ~/.dbus"
+    [ ! -e "$home/.dbus" ] || fail "created ~/.dbus"
   fi
   echo "ran: $mode"
   ;;

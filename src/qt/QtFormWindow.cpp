@@ -1,9 +1,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include "AppIcon.h"
 #include "BusyCursor.h"
@@ -70,6 +75,7 @@ QPushButton* QtFormWindow::AddButton(const char* name, const QString& caption, i
 }
 
 void QtFormWindow::ConnectTo(Form1& form) {
+    ConnectSaveAs(form);
     // A command that sets the text several times (Decode shows what it stripped while its
     // messages are up) is still one undo step of the box: these run before and after it.
     QPushButton* const commands[] = {command7_, command6_, command5_, command4_,
@@ -166,8 +172,17 @@ void QtFormWindow::SetClipboardText(const std::u16string& text) {
     QGuiApplication::clipboard()->setText(QStringOf(Utf16::ToLf(text)));
 }
 
-std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string&) {
-    return std::nullopt;  // no Save As dialog yet
+std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& suggestedName) {
+    if (saveAsFolder_.isEmpty()) saveAsFolder_ = QDir::homePath();
+    QFileDialog dialog(this, tr("Save Result As"),
+                       QDir(saveAsFolder_).filePath(QStringOf(suggestedName)));
+    dialog.setObjectName("saveAsDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    saveAsFolder_ = QFileInfo(path).absolutePath();
+    return U16StringOf(QDir::toNativeSeparators(path));
 }
 
 std::optional<std::u16string> QtFormWindow::ClipboardText() {
@@ -227,4 +242,26 @@ void QtFormWindow::CloseAndQuit() {
 
 std::uintptr_t QtFormWindow::Handle() const {
     return static_cast<std::uintptr_t>(winId());
+}
+
+void QtFormWindow::ConnectSaveAs(Form1& form) {
+    // Anywhere in the window, the text box included (it leaves Ctrl+Shift+S alone), and whether
+    // or not there is a result: with none, Save As says so as Save does.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    shortcut->setObjectName("saveAsShortcut");
+    connect(shortcut, &QShortcut::activated, this, [&form] { form.SaveAs_Click(); });
+
+    // The box's own menu with Save As below it, greyed while Save is.
+    text1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(text1_, &QWidget::customContextMenuRequested, this, [this, &form](QPoint at) {
+        std::unique_ptr<QMenu> menu(text1_->createStandardContextMenu());
+        menu->addSeparator();
+        QAction* saveAs = menu->addAction(
+            tr("Save Result As\u2026") + QLatin1Char('\t') +
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText));
+        saveAs->setObjectName("save-result-as");
+        saveAs->setEnabled(command3_->isEnabled());
+        connect(saveAs, &QAction::triggered, this, [&form] { form.SaveAs_Click(); });
+        menu->exec(text1_->viewport()->mapToGlobal(at));
+    });
 }

@@ -46,6 +46,8 @@ class QtFormWindow : public QWidget, public FormWindow {
 
   private:
     QPushButton* AddButton(const char* name, const QString& caption, int left, int top);
+    // Ctrl+Shift+S and the text box's "Save Result As..." entry.
+    void ConnectSaveAs(Form1& form);
 
     LargeTextBox* text1_;
     QPushButton* command7_;
@@ -59,4 +61,5 @@ class QtFormWindow : public QWidget, public FormWindow {
     QCheckBox* chkWrap_;
     bool inCommand_ = false;         // a button's command is running
     bool textSetInCommand_ = false;  // and has set the text already
+    QString saveAsFolder_;           // where the Save As dialog opens: the folder used last
 };

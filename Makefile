@@ -10,17 +10,25 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
+# Each target installs what it needs on top of what building and running need.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS_GROUPS)
+test: DEPS_GROUPS = --test
+test: CONFIGURE_ARGS = -DBUILD_TESTING=ON
+package: DEPS_GROUPS = --package
+bench: DEPS_GROUPS = --bench
+fuzz: DEPS_GROUPS = --fuzz
+screenshot: DEPS_GROUPS = --screenshot
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CONFIGURE_ARGS) \
+	    $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD)/src/ostrane
+	@bash scripts/run.sh $(BUILD)/src/qt/ostrane
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -37,14 +45,19 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target ostrane_bench
 	@bash bench/run.sh $(BUILD)
 
-# A Debian package of the program, its launcher and icons, in $(BUILD)/package/.
+# In $(BUILD)/package/: a Debian package of the program, its launcher, icons and documents; the
+# source tarball of the last commit; SHA256SUMS of every file there.
 package: build
 	@cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/package/*.deb
+	@cmake --build $(BUILD) --target source_tarball
+	@git diff --quiet HEAD || echo "note: the source tarball holds the last commit, not the changes since"
+	@cd $(BUILD)/package && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%P\n' | \
+	    LC_ALL=C sort | xargs -r sha256sum -- >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
+	@cat $(BUILD)/package/SHA256SUMS
 
 # docs/screenshot.png, taken of the real window on a virtual X server.
 screenshot: build
-	@bash scripts/screenshot.sh $(BUILD)/src/ostrane docs/screenshot.png
+	@bash scripts/screenshot.sh $(BUILD)/src/qt/ostrane docs/screenshot.png
 
 # Windows: ostrane.exe (portable, no DLL to install) and its installer, cross-built with MinGW-w64.
 WINDOWS_BUILD      ?= build-windows

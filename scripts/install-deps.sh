@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need, but only those missing,
-# so that a second run costs nothing and needs no network.
+# Installs the Debian packages a make target needs, but only those missing, so that a second run
+# costs nothing and needs no network.
+#
+#   scripts/install-deps.sh [--test] [--package] [--bench] [--fuzz] [--screenshot] [PACKAGE...]
+#
+# With no group, only what building and running the program need. Each --GROUP adds the tools
+# of one make target; further arguments are extra package names.
 set -euo pipefail
 
+# Building and running: the compiler, CMake and Qt. Qt's libraries bring the X11 platform plugin
+# and, through fontconfig, a font.
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev
   xvfb xauth x11-utils xdotool xclip openbox dbus-x11
   fonts-liberation fonts-dejavu-core
-  clang libclang-rt-dev
-  desktop-file-utils appstream
-  dpkg-dev librsvg2-bin imagemagick
-  coreutils
+  clang-format
+  desktop-file-utils appstream librsvg2-bin imagemagick
+  dpkg-dev git lintian devscripts groff-base
 )
-[ "$#" -gt 0 ] && packages+=("$@")
+package_packages=(dpkg-dev git)
+bench_packages=(libbenchmark-dev coreutils)
+fuzz_packages=(clang libclang-rt-dev)
+screenshot_packages=(xvfb xauth xdotool openbox imagemagick fonts-liberation fonts-dejavu-core)
+
+for argument in "$@"; do
+  case $argument in
+    --test) packages+=("${test_packages[@]}") ;;
+    --package) packages+=("${package_packages[@]}") ;;
+    --bench) packages+=("${bench_packages[@]}") ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    --screenshot) packages+=("${screenshot_packages[@]}") ;;
+    -*)
+      echo "install-deps.sh: unknown group $argument" \
+           "(groups: --test --package --bench --fuzz --screenshot)" >&2
+      exit 2
+      ;;
+    *) packages+=("$argument") ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done

@@ -69,6 +69,10 @@ TEST_F(ClipboardTest, PasteTakesTextInEveryFormAndKeepsTheBoxWhenTheOwnerFails) 
         {"answer", "COMPOUND_TEXT", "na\xEFve \x1B%G\xC5\x82\x1B%@!", u"na\u00EFve \u0142!", false,
          false},
         {"answer", "image/png", "\x89PNG", u"", false, false},
+        // Latin-1 sent as UTF-8 is not valid UTF-8: the owner's other form is taken instead.
+        {"answer", "UTF8_STRING,STRING", "d\xE9j\xE0", u"d\u00E9j\u00E0", false, false},
+        {"refuse", "UTF8_STRING", "", u"", true, false},
+        {"die", "UTF8_STRING", std::string(300, 'x'), u"", true, false},
         {"silent", "UTF8_STRING", "lost", u"", true, false},
         {"stall", "UTF8_STRING", std::string(300, 'x'), u"", true, false},
         {"slow", "UTF8_STRING", slowText, Latin1(slowText.substr(0, 5999)) + u"\r\n", false, true},

@@ -72,6 +72,11 @@ class Reader {
             xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
         if (!owner) return std::nullopt;
         if (owner->owner == XCB_WINDOW_NONE) return u"";
+        // An owner that ends mid-answer takes its windows with it: no need to wait out its
+        // silence.
+        owner_ = owner->owner;
+        const std::uint32_t ownerEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, owner_, XCB_CW_EVENT_MASK, &ownerEvents);
 
         // What the owner offers; an owner too old to list its targets is asked for the two
         // forms every text owner has.
@@ -204,7 +209,8 @@ class Reader {
     }
 
     // The first event that matches, or nothing once kStallLimit has passed since the last sign
-    // of life or the connection broke. Tells the caller once when the wait grows long.
+    // of life, the owner is gone or the connection broke. Tells the caller once when the wait
+    // grows long.
     template <typename Match>
     XcbPtr<xcb_generic_event_t> WaitFor(Match match) {
         for (;;) {
@@ -212,6 +218,10 @@ class Reader {
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
                 auto event = Own(e);
                 if (match(e)) return event;
+                if ((e->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+                    reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == owner_) {
+                    return Own<xcb_generic_event_t>(nullptr);
+                }
             }
             if (xcb_connection_has_error(c_)) return Own<xcb_generic_event_t>(nullptr);
             const Clock::time_point now = Clock::now();
@@ -231,7 +241,7 @@ class Reader {
 
     xcb_connection_t* c_;
     const std::function<void()>& slow_;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_window_t window_ = XCB_WINDOW_NONE, owner_ = XCB_WINDOW_NONE;
     xcb_atom_t clipboard_ = 0, targets_ = 0, incr_ = 0, property_ = 0;
     xcb_atom_t formAtoms_[kFormCount] = {};
     Clock::time_point started_ = Clock::now();

@@ -1,12 +1,16 @@
 // A clipboard owner for the tests: another X client that holds CLIPBOARD and answers requests
 // for one target the way it is told, as real owners do at their best and at their worst.
 //
-//   clipboard_owner MODE TARGET HEX
+//   clipboard_owner MODE TARGETS BYTES
 //     answer  the bytes at once
 //     silent  takes the clipboard and never answers anything
+//     refuse  lists its targets, then refuses each of them
 //     stall   starts a transfer in parts (INCR), sends the first part, then nothing more
+//     die     sends the first part, then exits
 //     slow    sends in parts of 100 bytes, one every 100 ms (6 KB take 6 s)
-//   HEX: the bytes, two hex digits each.
+//     parts   sends in parts of 256 KiB as fast as they are taken
+//   TARGETS: one target name or several separated by commas, all given the same bytes.
+//   BYTES: two hex digits each, or @FILE for a file's bytes.
 // Prints "ready" once it owns the clipboard; ends when it loses it or is killed.
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -15,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +36,10 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 std::string FromHex(const char* hex) {
+    if (hex[0] == '@') {
+        std::ifstream file(hex + 1, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
     std::string bytes;
     for (std::size_t k = 0; hex[k] && hex[k + 1]; k += 2) {
         const char pair[3] = {hex[k], hex[k + 1], 0};
@@ -51,7 +63,7 @@ void Notify(xcb_connection_t* c, const xcb_selection_request_event_t* r, xcb_ato
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: clipboard_owner answer|silent|stall|slow TARGET HEX\n");
+        std::fprintf(stderr, "usage: clipboard_owner MODE TARGETS HEX|@FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -59,7 +71,14 @@ int main(int argc, char** argv) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return 1;
     const xcb_atom_t clipboard = Atom(c, "CLIPBOARD"), targets = Atom(c, "TARGETS"),
-                     incr = Atom(c, "INCR"), target = Atom(c, argv[2]);
+                     incr = Atom(c, "INCR");
+    std::vector<xcb_atom_t> offered = {targets};
+    std::stringstream names(argv[2]);
+    for (std::string name; std::getline(names, name, ',');)
+        offered.push_back(Atom(c, name.c_str()));
+    const auto isOffered = [&](xcb_atom_t a) {
+        return a != targets && std::find(offered.begin(), offered.end(), a) != offered.end();
+    };
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
@@ -74,7 +93,8 @@ int main(int argc, char** argv) {
 
     // The transfer in parts under way: where it goes and how much is sent.
     xcb_window_t partsTo = XCB_WINDOW_NONE;
-    xcb_atom_t partsProperty = XCB_ATOM_NONE;
+    xcb_atom_t partsProperty = XCB_ATOM_NONE, partsType = XCB_ATOM_NONE;
+    const std::size_t partSize = mode == "parts" ? 256 * 1024 : 100;
     std::size_t sent = 0;
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         const int type = e->response_type & 0x7F;
@@ -82,15 +102,15 @@ int main(int argc, char** argv) {
         if (type == XCB_SELECTION_REQUEST && mode != "silent") {
             auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
             if (r->target == targets) {
-                const xcb_atom_t list[] = {targets, target};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
-                                    XCB_ATOM_ATOM, 32, 2, list);
+                                    XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(offered.size()),
+                                    offered.data());
                 Notify(c, r, r->property);
-            } else if (r->target != target) {
+            } else if (!isOffered(r->target) || mode == "refuse") {
                 Notify(c, r, XCB_ATOM_NONE);
             } else if (mode == "answer") {
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, target, 8,
-                                    static_cast<std::uint32_t>(bytes.size()), bytes.data());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target,
+                                    8, static_cast<std::uint32_t>(bytes.size()), bytes.data());
                 Notify(c, r, r->property);
             } else {
                 const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -99,16 +119,18 @@ int main(int argc, char** argv) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, incr, 32,
                                     1, &size);
                 Notify(c, r, r->property);
-                partsTo = r->requestor, partsProperty = r->property, sent = 0;
+                partsTo = r->requestor, partsProperty = r->property, partsType = r->target;
+                sent = 0;
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             // The requestor took the last part: the next one, or the empty part that ends it.
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
             if (p->window == partsTo && p->atom == partsProperty &&
                 p->state == XCB_PROPERTY_DELETE && !(mode == "stall" && sent > 0)) {
+                if (mode == "die" && sent > 0) return 0;
                 if (mode == "slow" && sent > 0) usleep(100000);
-                const std::size_t part = std::min<std::size_t>(100, bytes.size() - sent);
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsProperty, target, 8,
+                const std::size_t part = std::min(partSize, bytes.size() - sent);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, partsTo, partsProperty, partsType, 8,
                                     static_cast<std::uint32_t>(part), bytes.data() + sent);
                 sent += part;
                 if (part == 0) partsTo = XCB_WINDOW_NONE;

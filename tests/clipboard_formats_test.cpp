@@ -1,0 +1,78 @@
+// How each text form an X11 clipboard owner offers becomes text, and which bytes are refused
+// rather than guessed at.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ClipboardFormats.h"
+#include "TestText.h"
+
+namespace {
+
+using ClipboardFormats::Coding;
+using ClipboardFormats::Decode;
+
+std::string Bytes(const char* s, std::size_t n) {
+    return std::string(s, n);
+}
+
+TEST(ClipboardFormats, DecodesEachFormAndRefusesWhatBreaksItsRules) {
+    const std::optional<std::u16string> refused;
+    struct Case {
+        const char* what;
+        Coding coding;
+        std::string bytes;
+        std::optional<std::u16string> text;
+    } cases[] = {
+        {"UTF-8", Coding::Utf8, "a\xC3\xA9\r\n\xF0\x9F\x98\x80", u"a\u00E9\r\n\U0001F600"},
+        {"UTF-8 C string", Coding::Utf8, Bytes("ab\0", 3), u"ab"},
+        {"UTF-8 NUL inside", Coding::Utf8, Bytes("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"overlong", Coding::Utf8, "\xC0\xAF", refused},
+        {"surrogate", Coding::Utf8, "\xED\xA0\x80", refused},
+        {"past U+10FFFF", Coding::Utf8, "\xF4\x90\x80\x80", refused},
+        {"cut off", Coding::Utf8, "ok\xE2\x82", refused},
+        {"stray continuation", Coding::Utf8, "\x80", refused},
+        {"UTF-16 no mark", Coding::Utf16, Bytes("h\0i\0\xAC\x20", 6), u"hi\u20AC"},
+        {"UTF-16 little-endian mark", Coding::Utf16, Bytes("\xFF\xFEh\0", 4), u"h"},
+        {"UTF-16 big-endian mark", Coding::Utf16, Bytes("\xFE\xFF\0h\x20\xAC", 6), u"h\u20AC"},
+        {"UTF-16 terminator", Coding::Utf16, Bytes("h\0\0\0", 4), u"h"},
+        {"UTF-16 lone surrogate kept", Coding::Utf16, Bytes("\x00\xD8", 2), u"\xD800"},
+        {"UTF-16 odd length", Coding::Utf16, Bytes("h\0i", 3), refused},
+        {"compound ASCII and Latin-1", Coding::CompoundText, "caf\xE9\n\t!", u"caf\u00E9\n\t!"},
+        {"compound designations", Coding::CompoundText, "\x1B-A\xE9\x1B(Bx", u"\u00E9x"},
+        {"compound UTF-8", Coding::CompoundText, "a\x1B%G\xC5\x82\x1B%@\xE9", u"a\u0142\u00E9"},
+        {"compound direction marks", Coding::CompoundText,
+         "\x9B"
+         "1]ab\x9B]",
+         u"ab"},
+        {"compound other set used", Coding::CompoundText, "\x1B$)A\xB0\xA1", refused},
+        {"compound other set unused", Coding::CompoundText, "\x1B$(Bx", refused},
+        {"compound set back to ASCII", Coding::CompoundText, "\x1B$(B\x1B(Bx", u"x"},
+        {"compound C1 control", Coding::CompoundText, "a\x85", refused},
+        {"compound cut-off escape", Coding::CompoundText, "a\x1B(", refused},
+        {"compound bad UTF-8", Coding::CompoundText, "\x1B%G\xC0\xAF\x1B%@", refused},
+        {"Latin-1", Coding::Latin1, "\x80\xA0\xFF", u"\u0080\u00A0\u00FF"},
+        {"Windows-1252", Coding::Windows1252, "\x80\x81\x93", u"\u20AC\u0081\u201C"},
+        {"no charset, UTF-8", Coding::Utf8OrWindows1252, "\xC3\xA9", u"\u00E9"},
+        {"no charset, 8-bit", Coding::Utf8OrWindows1252, "\xE9t\xE9\x80", u"\u00E9t\u00E9\u20AC"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::optional<std::u16string> text = Decode(k.bytes, k.coding);
+        ASSERT_EQ(text.has_value(), k.text.has_value());
+        if (text) {
+            EXPECT_EQ(U8(*text), U8(*k.text));
+        }
+    }
+}
+
+TEST(ClipboardFormats, TheReplyTypeOfTextNamesItsCoding) {
+    using ClipboardFormats::CodingOfType;
+    EXPECT_EQ(CodingOfType("UTF8_STRING"), Coding::Utf8);
+    EXPECT_EQ(CodingOfType("STRING"), Coding::Latin1);
+    EXPECT_EQ(CodingOfType("COMPOUND_TEXT"), Coding::CompoundText);
+    EXPECT_EQ(CodingOfType("TEXT"), std::nullopt);
+    EXPECT_EQ(CodingOfType("image/png"), std::nullopt);
+}
+
+}  // namespace

@@ -371,11 +371,12 @@ TEST_F(SaveFaultTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
 }
 
 // A Save cut short (here by the kernel, at a file size limit) leaves a temporary file that says
-// whose it is; the next Save clears away such leftovers from before the program started, and
-// only those: a newer one may be another copy's Save in progress.
+// whose it is, readable by no one else; the next Save clears away such leftovers from before the
+// program started, and only those: a newer one may be another copy's Save in progress.
 TEST_F(SaveFaultTest, NextSaveClearsAwayAnInterruptedSavesLeftover) {
     const fs::path target = root / "decoded-64.fil";
     WriteFile(target, kPrevious);
+    fs::permissions(target, fs::perms(0600));
     form.DecodedFileName = target.u16string();
     const Outcome killed = InChild(
         [&]() -> std::vector<std::string> {
@@ -397,6 +398,8 @@ TEST_F(SaveFaultTest, NextSaveClearsAwayAnInterruptedSavesLeftover) {
     }
     ASSERT_EQ(leftovers.size(), 1u) << Listing(root);
     const fs::path old = leftovers[0];
+    // The private file's new text, half-written, was never open to others.
+    EXPECT_EQ(fs::status(old).permissions() & fs::perms(077), fs::perms::none);
     // As if from an earlier run, and beside it one being written by another copy just now.
     const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), hourAgo, 0), 0);

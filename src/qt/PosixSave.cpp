@@ -97,7 +97,7 @@ void RemoveLeftovers(int folder) {
 }
 
 // A new, empty temporary file in the folder, its name in name.
-int CreateTemporary(int folder, std::string& name) {
+int CreateTemporary(int folder, std::string& name, mode_t mode) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -105,7 +105,7 @@ int CreateTemporary(int folder, std::string& name) {
     for (int attempt = 0;; ++attempt) {
         name = kTemporaryPrefix;
         for (int k = 0; k < 6; ++k) name += kLetters[pick(random)];
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
     }
 }
@@ -167,7 +167,9 @@ std::optional<std::string> Replace(const std::string& path, std::string_view byt
 
     RemoveLeftovers(folder.fd);
     std::string temporary;
-    Descriptor file(CreateTemporary(folder.fd, temporary));
+    // A file that replaces another gets that one's mode once written; until then only its
+    // owner may read it, so that no one else reads the new text of a private file half-written.
+    Descriptor file(CreateTemporary(folder.fd, temporary, exists ? 0600 : 0666));
     if (file.fd < 0) return FolderReason(folderName, errno);
 
     std::optional<std::string> failure = WriteAllOf(file.fd, bytes);

@@ -7,7 +7,7 @@
 namespace {
 
 // Qt's own options, which QApplication takes off the command line. Those that take a value
-// take it as the next argument or after "=".
+// take it as the next argument (-style and -stylesheet also after "=").
 constexpr std::array<std::string_view, 14> kQtOptionsWithValue = {
     "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
     "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
@@ -60,6 +60,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (hasValue) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
+        }
+        if (hasValue && name != "style" && name != "stylesheet") {
+            return fail("unknown option '" + std::string(argument) + "'");
         }
         if (Contains(kQtOptionsWithValue, name)) {
             if (!hasValue) {

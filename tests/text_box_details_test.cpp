@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <random>
+#include <tuple>
 
 #include "LargeText.h"
 #include "LargeTextBox.h"
@@ -55,6 +57,86 @@ TEST(LargeTextWholeStep, AnOldTextOverTheBudgetIsNotKept) {
     ASSERT_TRUE(text.CanUndo());
     text.Undo();
     EXPECT_EQ(text.Chars(), u"done");
+}
+
+// ---- Tabs and wide characters ---------------------------------------------------------------
+
+std::vector<LargeText::Row> Rows(const LargeText& text) {
+    std::vector<LargeText::Row> rows;
+    for (std::size_t r = 0; r < text.RowCount(); ++r) rows.push_back(text.RowAt(r));
+    return rows;
+}
+
+TEST(LargeTextCells, TabsAndWideCharactersTakeTheirCells) {
+    const struct {
+        std::u16string text;
+        std::size_t columns;
+        std::vector<std::size_t> rowStarts;
+        std::vector<std::size_t> cells;  // of each position of the first row, its end included
+    } cases[] = {
+        {u"a\tb", 80, {0}, {0, 1, 8}},
+        {u"\t\tx", 80, {0}, {0, 8, 16}},
+        {u"abc\tx", 6, {0, 4}, {0, 1, 2, 3, 6}},  // the tab stops at the row's end
+        {u"a\tb", 8, {0, 2}, {0, 1, 8}},          // "b" no longer fits: the next row
+        {u"ab\u6F22\u5B57x", 80, {0}, {0, 1, 2, 4, 6}},
+        {u"ab\u6F22\u5B57x", 5, {0, 3}, {0, 1, 2, 4}},  // a wide character is never cut
+        {u"\uAC00\uFF21a\t", 80, {0}, {0, 2, 4, 5}},    // Hangul, a full-width A
+        {u"\U0001F600x", 80, {0}, {0, 1, 2, 3}},        // a pair: two cells, as before
+    };
+    for (const auto& c : cases) {
+        LargeText text;
+        text.Assign(c.text);
+        text.SetColumns(c.columns);
+        std::vector<std::size_t> starts;
+        for (const LargeText::Row& row : Rows(text)) starts.push_back(row.start);
+        EXPECT_EQ(starts, c.rowStarts) << U8(c.text) << " in " << c.columns;
+        const LargeText::Row first = text.RowAt(0);
+        for (std::size_t k = 0; k < c.cells.size(); ++k) {
+            EXPECT_EQ(text.CellOf(first, first.start + k), c.cells[k]) << U8(c.text) << " " << k;
+            EXPECT_EQ(text.PositionAtCell(first, static_cast<double>(c.cells[k])), first.start + k)
+                << U8(c.text) << " " << k;
+        }
+    }
+}
+
+TEST(LargeTextCells, RowsHoldTogetherThroughEditsAsIfBuiltAfresh) {
+    std::mt19937 random(2008);
+    const char16_t pool[] = {u'a', u'b', u'\t', u'\n', 0x4E2D, 0xFF01, u' ', 0xE9};
+    auto randomText = [&](std::size_t n) {
+        std::u16string s(n, u'a');
+        for (char16_t& c : s) c = pool[random() % std::size(pool)];
+        return s;
+    };
+    LargeText text;
+    text.Assign(randomText(300));
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t columns = 1 + random() % 12;
+        text.SetColumns(columns);
+        const std::size_t from = random() % (text.Size() + 1);
+        const std::size_t to = std::min(text.Size(), from + random() % 6);
+        text.Replace(from, to, randomText(random() % 5), {}, {});
+        LargeText fresh;
+        fresh.Assign(text.Chars());
+        fresh.SetColumns(columns);
+        const std::vector<LargeText::Row> rows = Rows(text);
+        ASSERT_EQ(rows.size(), fresh.RowCount()) << round;
+        std::size_t expectedStart = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const LargeText::Row& row = rows[r];
+            const LargeText::Row again = fresh.RowAt(r);
+            ASSERT_EQ(std::tie(row.start, row.end, row.lastOfLine),
+                      std::tie(again.start, again.end, again.lastOfLine))
+                << round << " row " << r;
+            // Rows follow each other; each fits its columns unless one character alone does not.
+            EXPECT_EQ(row.start, expectedStart) << round;
+            expectedStart = row.lastOfLine ? row.end + 1 : row.end;
+            EXPECT_TRUE(text.CellOf(row, row.end) <= columns || row.end == row.start + 1)
+                << round << " row " << r;
+            for (std::size_t p = row.start; p < row.end; ++p) {
+                EXPECT_EQ(text.RowOf(p, false), r) << round << " position " << p;
+            }
+        }
+    }
 }
 
 // ---- The widget ------------------------------------------------------------------------------
@@ -209,6 +291,25 @@ TEST_F(TextBoxDetailsTest, WordsLinesClustersAndEdges) {
         EXPECT_EQ(box->anchorPosition(), c.anchor) << c.what;
         EXPECT_EQ(box->cursorPosition(), c.caret) << c.what;
     }
+}
+
+TEST_F(TextBoxDetailsTest, WideCharactersAndTabsAreShownInTheirCells) {
+    // The first line measures the cells: its characters take one each.
+    box->SetText(u"0123456789\r\na\tx\r\n\u6F22\u5B57x\r\n\tx");
+    const struct {
+        qsizetype position;
+        int cells;  // from the left edge of the text
+    } cases[] = {{12, 1}, {13, 8}, {15, 0}, {16, 2}, {17, 4}, {19, 0}, {20, 8}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(box->characterRect(c.position).left(), box->characterRect(c.cells).left(), 1)
+            << c.position;
+    }
+    // A wide character is two cells wide; a click on its right half puts the caret after it.
+    const QRect wide = box->characterRect(15);
+    EXPECT_NEAR(wide.right(), box->characterRect(1).right(), 1);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                      QPoint(wide.left() + wide.width() * 3 / 4, wide.center().y()));
+    EXPECT_EQ(box->cursorPosition(), 16);
 }
 
 }  // namespace

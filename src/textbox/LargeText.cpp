@@ -1,11 +1,12 @@
 #include "LargeText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Utf16.h"
 
-LargeText::LargeText() : lineStarts_{0} {}
+LargeText::LargeText() : lineStarts_{0}, lineSpecial_{false} {}
 
 void LargeText::Assign(std::u16string_view text) {
     std::u16string lf = Utf16::ToLf(text);
@@ -25,7 +26,63 @@ void LargeText::IndexLines() {
         starts.push_back(at + 1);
     }
     lineStarts_.swap(starts);
+    lineSpecial_.assign(lineStarts_.size(), false);
+    MarkSpecialLines(0, lineStarts_.size() - 1);
     rowsStale_ = true;
+}
+
+bool LargeText::IsWide(char16_t c) {
+    // East Asian Wide and Fullwidth characters of the Basic Multilingual Plane.
+    return (c >= 0x1100 && c <= 0x115F) || c == 0x2329 || c == 0x232A ||
+           (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+bool LargeText::HasSpecials(std::size_t from, std::size_t to) const {
+    const char16_t* chars = text_.data();
+    // A first pass without branches, which the compiler turns into vector code, clears ordinary
+    // text at memory speed; only a hit is looked at closely.
+    bool maybe = false;
+    for (std::size_t k = from; k < to; ++k) maybe |= (chars[k] == u'\t') | (chars[k] >= 0x1100);
+    if (!maybe) return false;
+    return std::any_of(chars + from, chars + to,
+                       [](char16_t c) { return c == u'\t' || IsWide(c); });
+}
+
+void LargeText::MarkSpecialLines(std::size_t firstLine, std::size_t lastLine) {
+    for (std::size_t line = firstLine; line <= lastLine; ++line) {
+        lineSpecial_[line] = HasSpecials(lineStarts_[line], LineEnd(line));
+    }
+}
+
+std::size_t LargeText::CellWidth(char16_t c, std::size_t cell) const {
+    if (c == u'\t') return cell >= columns_ ? 8 : std::min(8 - cell % 8, columns_ - cell);
+    return IsWide(c) ? 2 : 1;
+}
+
+std::size_t LargeText::CellOf(const Row& row, std::size_t position) const {
+    if (!lineSpecial_[row.line]) return position - row.start;
+    std::size_t cell = 0;
+    for (std::size_t k = row.start; k < position; ++k) cell += CellWidth(text_[k], cell);
+    return cell;
+}
+
+std::size_t LargeText::PositionAtCell(const Row& row, double cell) const {
+    if (!lineSpecial_[row.line]) {
+        const auto length = static_cast<double>(row.end - row.start);
+        return row.start + static_cast<std::size_t>(std::clamp(std::round(cell), 0.0, length));
+    }
+    std::size_t at = 0;
+    for (std::size_t k = row.start; k < row.end; ++k) {
+        const std::size_t width = CellWidth(text_[k], at);
+        if (cell < static_cast<double>(at) + static_cast<double>(width) / 2) return k;
+        at += width;
+    }
+    return row.end;
 }
 
 void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool join) {
@@ -89,11 +146,28 @@ void LargeText::SetColumns(std::size_t columns) {
 
 void LargeText::RebuildRows() const {
     rowStarts_.resize(lineStarts_.size() + 1);
+    wrapStarts_.clear();
     std::size_t row = 0;
     for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
         rowStarts_[line] = row;
-        const std::size_t length = LineEnd(line) - lineStarts_[line];
-        row += length == 0 ? 1 : (length + columns_ - 1) / columns_;
+        const std::size_t start = lineStarts_[line], end = LineEnd(line);
+        if (!lineSpecial_[line]) {
+            row += start == end ? 1 : (end - start + columns_ - 1) / columns_;
+            continue;
+        }
+        // A character that does not fit in what is left of the row starts the next one.
+        row += 1;
+        std::size_t cell = 0;
+        for (std::size_t k = start; k < end; ++k) {
+            std::size_t width = CellWidth(text_[k], cell);
+            if (cell > 0 && cell + width > columns_) {
+                wrapStarts_.push_back(k);
+                ++row;
+                cell = 0;
+                width = CellWidth(text_[k], 0);
+            }
+            cell += width;
+        }
     }
     rowStarts_.back() = row;
     rowsStale_ = false;
@@ -109,10 +183,19 @@ LargeText::Row LargeText::RowAt(std::size_t row) const {
     row = std::min(row, rowStarts_.back() - 1);
     const std::size_t line = static_cast<std::size_t>(
         std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, row) - rowStarts_.begin() - 1);
-    const std::size_t start = lineStarts_[line] + (row - rowStarts_[line]) * columns_;
+    const std::size_t k = row - rowStarts_[line];
     const std::size_t lineEnd = LineEnd(line);
+    const bool last = row + 1 == rowStarts_[line + 1];
+    if (lineSpecial_[line]) {
+        const auto wraps = static_cast<std::size_t>(
+            std::upper_bound(wrapStarts_.begin(), wrapStarts_.end(), lineStarts_[line]) -
+            wrapStarts_.begin());
+        const std::size_t start = k == 0 ? lineStarts_[line] : wrapStarts_[wraps + k - 1];
+        return {line, start, last ? lineEnd : wrapStarts_[wraps + k], last};
+    }
+    const std::size_t start = lineStarts_[line] + k * columns_;
     const std::size_t end = std::min(start + columns_, lineEnd);
-    return {line, start, end, row + 1 == rowStarts_[line + 1]};
+    return {line, start, end, last};
 }
 
 std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
@@ -120,6 +203,14 @@ std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
     const std::size_t line = LineOf(position);
     const std::size_t offset = position - lineStarts_[line];
     const std::size_t length = LineEnd(line) - lineStarts_[line];
+    if (lineSpecial_[line]) {
+        const auto first =
+            std::upper_bound(wrapStarts_.begin(), wrapStarts_.end(), lineStarts_[line]);
+        const auto after = std::upper_bound(first, wrapStarts_.end(), position);
+        auto row = static_cast<std::size_t>(after - first);
+        if (row > 0 && *(after - 1) == position && (offset == length || atRowEnd)) --row;
+        return rowStarts_[line] + row;
+    }
     std::size_t row = offset / columns_;
     if (row > 0 && offset % columns_ == 0 && (offset == length || atRowEnd)) --row;
     return rowStarts_[line] + row;
@@ -128,6 +219,10 @@ std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
 bool LargeText::IsAtWrap(std::size_t position) const {
     const std::size_t line = LineOf(position);
     const std::size_t offset = position - lineStarts_[line];
+    if (lineSpecial_[line]) {
+        if (rowsStale_) RebuildRows();
+        return std::binary_search(wrapStarts_.begin(), wrapStarts_.end(), position);
+    }
     return offset > 0 && offset % columns_ == 0 && offset < LineEnd(line) - lineStarts_[line];
 }
 
@@ -304,10 +399,17 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
         added.push_back(at + k + 1);
     }
     const std::size_t firstIndex = static_cast<std::size_t>(first - lineStarts_.begin());
+    const std::size_t lastIndex = static_cast<std::size_t>(last - lineStarts_.begin());
     const auto tail = lineStarts_.erase(first, last);
     for (auto it = tail; it != lineStarts_.end(); ++it) *it = *it - removed + inserted.size();
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex), added.begin(),
                        added.end());
+    lineSpecial_.erase(lineSpecial_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                       lineSpecial_.begin() + static_cast<std::ptrdiff_t>(lastIndex));
+    lineSpecial_.insert(lineSpecial_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                        added.size(), false);
     text_.replace(at, removed, inserted.data(), inserted.size());
+    // Only the lines the edit touched are looked at again.
+    MarkSpecialLines(firstIndex - 1, firstIndex + added.size() - 1);
     rowsStale_ = true;
 }

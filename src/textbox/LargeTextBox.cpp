@@ -279,7 +279,7 @@ void LargeTextBox::moveTo(std::size_t position, bool keepAnchor, bool atRowEnd) 
 void LargeTextBox::moveByRows(long rows, bool keepAnchor) {
     const std::size_t row = text_.RowOf(caret_, atRowEnd_);
     const LargeText::Row current = text_.RowAt(row);
-    if (goalColumn_ == kNoColumn) goalColumn_ = caret_ - current.start;
+    if (goalColumn_ == kNoColumn) goalColumn_ = text_.CellOf(current, caret_);
     const std::size_t goal = goalColumn_;
     const auto last = static_cast<long>(text_.RowCount()) - 1;
     const long target = static_cast<long>(row) + rows;
@@ -291,7 +291,7 @@ void LargeTextBox::moveByRows(long rows, bool keepAnchor) {
         moveTo(target < 0 ? 0 : text_.Size(), keepAnchor);
     } else {
         const LargeText::Row to = text_.RowAt(static_cast<std::size_t>(target));
-        const std::size_t position = snap(to.start + std::min(goal, to.end - to.start));
+        const std::size_t position = snap(text_.PositionAtCell(to, static_cast<double>(goal)));
         moveTo(position, keepAnchor, position == to.end && !to.lastOfLine);
     }
     goalColumn_ = goal;
@@ -392,10 +392,7 @@ std::size_t LargeTextBox::pointPosition(QPointF point, bool* atRowEnd) const {
     const auto row = static_cast<std::size_t>(
         std::clamp<long long>(static_cast<long long>(topRow()) + rowOffset, 0, rows - 1));
     const LargeText::Row r = text_.RowAt(row);
-    const double column = std::round((point.x() - kMargin) / charWidth_);
-    const auto length = static_cast<double>(r.end - r.start);
-    const std::size_t position =
-        snap(r.start + static_cast<std::size_t>(std::clamp(column, 0.0, length)));
+    const std::size_t position = snap(text_.PositionAtCell(r, (point.x() - kMargin) / charWidth_));
     if (atRowEnd) *atRowEnd = position == r.end && !r.lastOfLine;
     return position;
 }
@@ -403,7 +400,7 @@ std::size_t LargeTextBox::pointPosition(QPointF point, bool* atRowEnd) const {
 QRectF LargeTextBox::caretRect() const {
     const std::size_t row = text_.RowOf(caret_, atRowEnd_);
     const LargeText::Row r = text_.RowAt(row);
-    const qreal x = kMargin + static_cast<qreal>(caret_ - r.start) * charWidth_;
+    const qreal x = kMargin + static_cast<qreal>(text_.CellOf(r, caret_)) * charWidth_;
     const qreal y =
         kMargin + (static_cast<qreal>(row) - static_cast<qreal>(topRow())) * lineHeight_;
     return {x, y, 1, static_cast<qreal>(lineHeight_)};
@@ -418,10 +415,12 @@ QRect LargeTextBox::characterRect(qsizetype position) const {
         std::clamp<qsizetype>(position, 0, static_cast<qsizetype>(text_.Size())));
     const std::size_t row = text_.RowOf(p, false);
     const LargeText::Row r = text_.RowAt(row);
-    const qreal x = kMargin + static_cast<qreal>(p - r.start) * charWidth_;
+    const std::size_t cell = text_.CellOf(r, p);
+    const qreal x = kMargin + static_cast<qreal>(cell) * charWidth_;
     const qreal y =
         kMargin + (static_cast<qreal>(row) - static_cast<qreal>(topRow())) * lineHeight_;
-    return QRectF(x, y, charWidth_, lineHeight_).toAlignedRect();
+    const std::size_t cells = p < r.end ? text_.CellWidth(text_.Chars()[p], cell) : 1;
+    return QRectF(x, y, static_cast<qreal>(cells) * charWidth_, lineHeight_).toAlignedRect();
 }
 
 qsizetype LargeTextBox::positionAt(QPoint viewportPoint) const {
@@ -495,7 +494,7 @@ void LargeTextBox::drawRow(QPainter& painter, const LargeText::Row& row, qreal y
     const std::size_t selFrom = std::clamp(selectionFrom, row.start, row.end);
     const std::size_t selTo = std::clamp(selectionTo, row.start, row.end);
     auto x = [&](std::size_t position) {
-        return kMargin + static_cast<qreal>(position - row.start) * charWidth_;
+        return kMargin + static_cast<qreal>(text_.CellOf(row, position)) * charWidth_;
     };
     if (selFrom < selTo) {
         painter.fillRect(QRectF(x(selFrom), y, x(selTo) - x(selFrom), lineHeight_),
@@ -516,27 +515,31 @@ void LargeTextBox::drawRow(QPainter& painter, const LargeText::Row& row, qreal y
     for (const auto& run : runs) {
         if (run.from >= run.to) continue;
         painter.setPen(palette().color(group, run.role));
-        drawCells(painter, x(run.from), baseline, run.from, run.to);
+        drawCells(painter, row, baseline, run.from, run.to);
     }
 }
 
-void LargeTextBox::drawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
-                             std::size_t to) const {
+void LargeTextBox::drawCells(QPainter& painter, const LargeText::Row& row, qreal baseline,
+                             std::size_t from, std::size_t to) const {
     const char16_t* chars = text_.Chars().data();
+    std::size_t cell = text_.CellOf(row, from);
     const bool plain = fixedPitch_ && std::all_of(chars + from, chars + to,
                                                   [](char16_t c) { return IsPlainCell(c); });
     if (plain) {
-        painter.drawText(QPointF(x, baseline), QStringOf({chars + from, to - from}));
+        painter.drawText(QPointF(kMargin + static_cast<qreal>(cell) * charWidth_, baseline),
+                         QStringOf({chars + from, to - from}));
         return;
     }
-    for (std::size_t k = from; k < to; ++k, x += charWidth_) {
+    for (std::size_t k = from; k < to; ++k) {
         const char16_t c = chars[k];
+        const qreal x = kMargin + static_cast<qreal>(cell) * charWidth_;
+        cell += text_.CellWidth(c, cell);
         if (c == u'\t' || c == u' ') continue;
         if (Utf16::IsHighSurrogate(c) && k + 1 < to && Utf16::IsLowSurrogate(chars[k + 1])) {
             // The pair's character in its first cell; its second cell stays empty.
             painter.drawText(QPointF(x, baseline), QStringOf({chars + k, 2}));
             ++k;
-            x += charWidth_;
+            cell += 1;
             continue;
         }
         const QChar q(c);

@@ -33,7 +33,10 @@ class LargeText {
     std::size_t LineEnd(std::size_t line) const;
     std::size_t LineOf(std::size_t position) const;
 
-    // Wrapping: a line of n characters takes max(1, ceil(n / columns)) rows.
+    // Wrapping. Every character takes one cell, except a tab (to the next multiple of 8 cells)
+    // and an East Asian wide character (two cells); a surrogate pair is two cells. A line with
+    // neither tabs nor wide characters, as almost every line is, is wrapped by arithmetic: it
+    // takes max(1, ceil(n / columns)) rows. The others are walked once when the rows are counted.
     void SetColumns(std::size_t columns);
     std::size_t Columns() const { return columns_; }
     std::size_t RowCount() const;
@@ -50,6 +53,13 @@ class LargeText {
     std::size_t RowOf(std::size_t position, bool atRowEnd) const;
     // Whether a position sits at a wrap, where it can be shown at either of two rows.
     bool IsAtWrap(std::size_t position) const;
+    // The cell at which a position of a row is drawn, and the position nearest a cell (which
+    // may be fractional: the nearest gap between characters).
+    std::size_t CellOf(const Row& row, std::size_t position) const;
+    std::size_t PositionAtCell(const Row& row, double cell) const;
+    // The cells a character takes at a cell of its row.
+    std::size_t CellWidth(char16_t c, std::size_t cell) const;
+    static bool IsWide(char16_t c);
 
     // Words for double clicks: runs of letters, digits and "_" (any character from U+00C0 up that
     // is not punctuation or a symbol counts as a letter); anything else separates them.
@@ -111,13 +121,19 @@ class LargeText {
     void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
     void RebuildRows() const;
     void IndexLines();
+    // Whether the characters from..to hold a tab or a wide character.
+    bool HasSpecials(std::size_t from, std::size_t to) const;
+    void MarkSpecialLines(std::size_t firstLine, std::size_t lastLine);
 
     std::u16string text_;
     std::vector<std::size_t> lineStarts_;  // first position of every line; [0] is 0
+    std::vector<bool> lineSpecial_;        // the line holds a tab or a wide character
 
     std::size_t columns_ = 80;
     // First row of every line, and the total as the last entry; rebuilt when stale.
     mutable std::vector<std::size_t> rowStarts_;
+    // Where the rows of lines with tabs or wide characters start, but for their first rows.
+    mutable std::vector<std::size_t> wrapStarts_;
     mutable bool rowsStale_ = true;
 
     std::vector<Edit> history_;

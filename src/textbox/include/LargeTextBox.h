@@ -155,7 +155,7 @@ class LargeTextBox : public QAbstractScrollArea {
     std::size_t previousCharacter(std::size_t position) const;
     void drawRow(QPainter& painter, const LargeText::Row& row, qreal y, std::size_t selectionFrom,
                  std::size_t selectionTo) const;
-    void drawCells(QPainter& painter, qreal x, qreal baseline, std::size_t from,
+    void drawCells(QPainter& painter, const LargeText::Row& row, qreal baseline, std::size_t from,
                    std::size_t to) const;
 
     void restartBlink();

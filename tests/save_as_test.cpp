@@ -67,6 +67,8 @@ TEST_F(SaveAsTest, TheNameKeepsTheSpacesOfTheHeaderAsPasted) {
          "folded.pdf"},
         {"spaces before the boundary, a blank line of spaces",
          u"   --b\r\nContent-Type: a/b; name=\"x y.txt\"\r\n   \r\nQUJD\r\n", "x y.txt"},
+        {"spaces at the ends of the header's lines",
+         u"--b  \r\nContent-Type: a/b; name=\"end.txt\"  \r\n  \r\nQUJD", "end.txt"},
         {"a name past the blank line is not the header's",
          u"--b\r\nContent-Type: a/b\r\n\r\nQUJD\r\n\r\nContent-Type: a/b; name=\"late.txt\"",
          "decoded.bin"},

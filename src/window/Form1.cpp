@@ -6,6 +6,7 @@
 #include "CharClass.h"
 #include "MimeFileName.h"
 #include "OstraneFacts.h"
+#include "Utf16.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
 #include "mRadix64.h"
@@ -46,23 +47,25 @@ std::size_t FindTail(const std::u16string& body) {
 // The header Decode is about to cut, as the text holds it before its spaces are stripped: from
 // the start to the first line that is blank once spaces are gone, when the first character
 // that is not a space is "-". Spaces matter in a header (folded lines, quoted names), and Decode
-// strips them all. One pass that ends at the blank line; nothing is copied but the header.
+// strips them all. A quick search from line feed to line feed, looking only around each, ends at
+// the blank line; nothing is copied but the header.
 std::u16string PastedHeader(const std::u16string& text) {
-    std::size_t k = 0;
-    while (k < text.size() && text[k] == u' ') ++k;
-    if (k == text.size() || text[k] != u'-') return {};
-    std::size_t matched = 0, matchStart = 0;
-    for (; k < text.size(); ++k) {
-        const char16_t c = text[k];
-        if (c == u' ') continue;
-        if (c == kBlankLine[matched]) {
-            if (matched == 0) matchStart = k;
-            if (++matched == kBlankLine.size()) return text.substr(0, matchStart);
-        } else {
-            // Only a CR can start the blank line again, and CR LF CR LF holds no other restart.
-            matched = c == u'\r' ? 1 : 0;
-            matchStart = k;
-        }
+    const std::size_t n = text.size();
+    auto skipSpaces = [&](std::size_t p) {
+        while (p < n && text[p] == u' ') ++p;
+        return p;
+    };
+    const std::size_t start = skipSpaces(0);
+    if (start == n || text[start] != u'-') return {};
+    for (std::size_t lf = Utf16::Find(text.data(), start, n, u'\n'); lf < n;
+         lf = Utf16::Find(text.data(), lf + 1, n, u'\n')) {
+        std::size_t cr = lf;
+        while (cr > start && text[cr - 1] == u' ') --cr;
+        if (cr == start || text[cr - 1] != u'\r') continue;
+        std::size_t p = skipSpaces(lf + 1);
+        if (p == n || text[p] != u'\r') continue;
+        p = skipSpaces(p + 1);
+        if (p < n && text[p] == u'\n') return text.substr(0, cr - 1);
     }
     return {};
 }

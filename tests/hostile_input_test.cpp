@@ -313,8 +313,8 @@ TEST_F(HostileInputTest, CharactersWithoutACodeStopEncodeAndAreSkippedByDecode) 
          u"Cannot encode an unpaired surrogate (U+D83D) at line 2, column 3" + tail},
         {"unpaired low surrogate", std::u16string(1, char16_t{0xDE00}),
          u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + tail},
-        {"noncharacter", u"\uFFFF",
-         u"Cannot encode \"\uFFFF\" (U+FFFF) at line 2, column 3" + tail},
+        // Draws nothing: named by its code alone.
+        {"noncharacter", u"\uFFFF", u"Cannot encode U+FFFF at line 2, column 3" + tail},
         {"pair reversed", std::u16string{char16_t{0xDE00}, char16_t{0xD83D}},
          u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + tail},
     };

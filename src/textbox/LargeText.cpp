@@ -6,7 +6,7 @@
 
 #include "Utf16.h"
 
-LargeText::LargeText() : lineStarts_{0}, lineSpecial_{false} {}
+LargeText::LargeText() : lineStarts_{0}, lineSpecials_{0} {}
 
 void LargeText::Assign(std::u16string_view text) {
     std::u16string lf = Utf16::ToLf(text);
@@ -26,8 +26,8 @@ void LargeText::IndexLines() {
         starts.push_back(at + 1);
     }
     lineStarts_.swap(starts);
-    lineSpecial_.assign(lineStarts_.size(), false);
-    MarkSpecialLines(0, lineStarts_.size() - 1);
+    lineSpecials_.assign(lineStarts_.size(), 0);
+    CountSpecialLines(0, lineStarts_.size() - 1);
     rowsStale_ = true;
 }
 
@@ -42,20 +42,32 @@ bool LargeText::IsWide(char16_t c) {
            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
-bool LargeText::HasSpecials(std::size_t from, std::size_t to) const {
-    const char16_t* chars = text_.data();
-    // A first pass without branches, which the compiler turns into vector code, clears ordinary
-    // text at memory speed; only a hit is looked at closely.
-    bool maybe = false;
-    for (std::size_t k = from; k < to; ++k) maybe |= (chars[k] == u'\t') | (chars[k] >= 0x1100);
-    if (!maybe) return false;
-    return std::any_of(chars + from, chars + to,
-                       [](char16_t c) { return c == u'\t' || IsWide(c); });
+// A first pass without branches clears ordinary text at memory speed, where the compiler turns it
+// into vector code; only a hit is counted closely.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+static bool
+MayHoldSpecials(const char16_t* chars, std::size_t n) {
+    unsigned maybe = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        maybe |=
+            static_cast<unsigned>(chars[k] == u'\t') | static_cast<unsigned>(chars[k] >= 0x1100);
+    }
+    return maybe != 0;
 }
 
-void LargeText::MarkSpecialLines(std::size_t firstLine, std::size_t lastLine) {
+std::uint32_t LargeText::CountSpecials(std::u16string_view text) {
+    if (!MayHoldSpecials(text.data(), text.size())) return 0;
+    return static_cast<std::uint32_t>(std::count_if(
+        text.begin(), text.end(), [](char16_t c) { return c == u'\t' || IsWide(c); }));
+}
+
+void LargeText::CountSpecialLines(std::size_t firstLine, std::size_t lastLine) {
+    const std::u16string_view chars = text_;
     for (std::size_t line = firstLine; line <= lastLine; ++line) {
-        lineSpecial_[line] = HasSpecials(lineStarts_[line], LineEnd(line));
+        lineSpecials_[line] =
+            CountSpecials(chars.substr(lineStarts_[line], LineEnd(line) - lineStarts_[line]));
     }
 }
 
@@ -65,14 +77,14 @@ std::size_t LargeText::CellWidth(char16_t c, std::size_t cell) const {
 }
 
 std::size_t LargeText::CellOf(const Row& row, std::size_t position) const {
-    if (!lineSpecial_[row.line]) return position - row.start;
+    if (!lineSpecials_[row.line]) return position - row.start;
     std::size_t cell = 0;
     for (std::size_t k = row.start; k < position; ++k) cell += CellWidth(text_[k], cell);
     return cell;
 }
 
 std::size_t LargeText::PositionAtCell(const Row& row, double cell) const {
-    if (!lineSpecial_[row.line]) {
+    if (!lineSpecials_[row.line]) {
         const auto length = static_cast<double>(row.end - row.start);
         return row.start + static_cast<std::size_t>(std::clamp(std::round(cell), 0.0, length));
     }
@@ -151,7 +163,7 @@ void LargeText::RebuildRows() const {
     for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
         rowStarts_[line] = row;
         const std::size_t start = lineStarts_[line], end = LineEnd(line);
-        if (!lineSpecial_[line]) {
+        if (!lineSpecials_[line]) {
             row += start == end ? 1 : (end - start + columns_ - 1) / columns_;
             continue;
         }
@@ -186,7 +198,7 @@ LargeText::Row LargeText::RowAt(std::size_t row) const {
     const std::size_t k = row - rowStarts_[line];
     const std::size_t lineEnd = LineEnd(line);
     const bool last = row + 1 == rowStarts_[line + 1];
-    if (lineSpecial_[line]) {
+    if (lineSpecials_[line]) {
         const auto wraps = static_cast<std::size_t>(
             std::upper_bound(wrapStarts_.begin(), wrapStarts_.end(), lineStarts_[line]) -
             wrapStarts_.begin());
@@ -203,7 +215,7 @@ std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
     const std::size_t line = LineOf(position);
     const std::size_t offset = position - lineStarts_[line];
     const std::size_t length = LineEnd(line) - lineStarts_[line];
-    if (lineSpecial_[line]) {
+    if (lineSpecials_[line]) {
         const auto first =
             std::upper_bound(wrapStarts_.begin(), wrapStarts_.end(), lineStarts_[line]);
         const auto after = std::upper_bound(first, wrapStarts_.end(), position);
@@ -219,7 +231,7 @@ std::size_t LargeText::RowOf(std::size_t position, bool atRowEnd) const {
 bool LargeText::IsAtWrap(std::size_t position) const {
     const std::size_t line = LineOf(position);
     const std::size_t offset = position - lineStarts_[line];
-    if (lineSpecial_[line]) {
+    if (lineSpecials_[line]) {
         if (rowsStale_) RebuildRows();
         return std::binary_search(wrapStarts_.begin(), wrapStarts_.end(), position);
     }
@@ -404,12 +416,20 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
     for (auto it = tail; it != lineStarts_.end(); ++it) *it = *it - removed + inserted.size();
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex), added.begin(),
                        added.end());
-    lineSpecial_.erase(lineSpecial_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
-                       lineSpecial_.begin() + static_cast<std::ptrdiff_t>(lastIndex));
-    lineSpecial_.insert(lineSpecial_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
-                        added.size(), false);
+    lineSpecials_.erase(lineSpecials_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                        lineSpecials_.begin() + static_cast<std::ptrdiff_t>(lastIndex));
+    lineSpecials_.insert(lineSpecials_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                         added.size(), 0);
+    // Within one line the count follows the edit, so that typing costs nothing per character of
+    // a long line; an edit that splits or joins lines counts the lines it touched again (it moves
+    // the text after it anyway).
+    const bool withinLine = firstIndex == lastIndex && added.empty();
+    const std::uint32_t gone = withinLine ? CountSpecials({text_.data() + at, removed}) : 0;
     text_.replace(at, removed, inserted.data(), inserted.size());
-    // Only the lines the edit touched are looked at again.
-    MarkSpecialLines(firstIndex - 1, firstIndex + added.size() - 1);
+    if (withinLine) {
+        lineSpecials_[firstIndex - 1] += CountSpecials(inserted) - gone;
+    } else {
+        CountSpecialLines(firstIndex - 1, firstIndex + added.size() - 1);
+    }
     rowsStale_ = true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,13 +122,14 @@ class LargeText {
     void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
     void RebuildRows() const;
     void IndexLines();
-    // Whether the characters from..to hold a tab or a wide character.
-    bool HasSpecials(std::size_t from, std::size_t to) const;
-    void MarkSpecialLines(std::size_t firstLine, std::size_t lastLine);
+    // How many tabs and wide characters a text holds.
+    static std::uint32_t CountSpecials(std::u16string_view text);
+    void CountSpecialLines(std::size_t firstLine, std::size_t lastLine);
 
     std::u16string text_;
     std::vector<std::size_t> lineStarts_;  // first position of every line; [0] is 0
-    std::vector<bool> lineSpecial_;        // the line holds a tab or a wide character
+    // Tabs and wide characters in every line; most lines have none and are laid out by arithmetic.
+    std::vector<std::uint32_t> lineSpecials_;
 
     std::size_t columns_ = 80;
     // First row of every line, and the total as the last entry; rebuilt when stale.

@@ -1,3 +1,5 @@
+#include "QtFormWindow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,7 +16,6 @@
 #include "BusyCursor.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
-#include "QtFormWindow.h"
 #include "QtText.h"
 #include "Utf16.h"
 #include "X11Clipboard.h"

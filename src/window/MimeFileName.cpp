@@ -1,5 +1,6 @@
 #include "MimeFileName.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -233,16 +235,20 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
         f.write(bytes);
         return f.fileName();
     };
+    // A file that cannot be read leaves the box as it was and says why.
     const struct {
         const char* what;
         QString kind, value;
         std::u16string after;
+        bool fails;
     } cases[] = {
-        {"text", "--text", "dropped\r\ntext", u"ab dropped\r\ntext"},
+        {"text", "--text", "dropped\r\ntext", u"ab dropped\r\ntext", false},
         {"a UTF-8 file", "--file", file("mail.eml", "gr\xC3\xBC\xC3\x9F\x65\r\nU0dWcw=="),
-         u"ab gr\u00FC\u00DFe\r\nU0dWcw=="},
+         u"ab gr\u00FC\u00DFe\r\nU0dWcw==", false},
         {"a file in another code", "--file", file("old.txt", "caf\xE9 \x80\n"),
-         u"ab caf\u00E9 \u20AC\r\n"},
+         u"ab caf\u00E9 \u20AC\r\n", false},
+        {"a file that is gone", "--file", dir.filePath("gone.txt"), u"ab ", true},
+        {"a folder", "--file", dir.path(), u"ab ", true},
     };
     for (const auto& c : cases) {
         box->SetText(u"ab ");
@@ -253,35 +259,32 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
         ASSERT_TRUE(ready.wait(10000)) << c.what;
         const QStringList to = ScreenAt(3);
         QSignalSpy changed(box, &LargeTextBox::textChanged);
-        ASSERT_TRUE(Xdotool({"mousemove",
-                             "950",
-                             "750",
-                             "mousedown",
-                             "1",
-                             "sleep",
-                             "0.2",
-                             "mousemove",
-                             "960",
-                             "760",
-                             "sleep",
-                             "0.2",
-                             "mousemove",
-                             to[0],
-                             to[1],
-                             "sleep",
-                             "0.2",
-                             "mousemove",
-                             QString::number(to[0].toInt() + 1),
-                             to[1],
-                             "sleep",
-                             "0.2",
-                             "mouseup",
-                             "1"}))
+        // Pressed on the other program's window, dragged onto the box and let go there.
+        ASSERT_TRUE(Xdotool(QStringLiteral("mousemove 950 750 mousedown 1 sleep 0.2 "
+                                           "mousemove 960 760 sleep 0.2 mousemove %1 %2 sleep 0.2 "
+                                           "mousemove %3 %2 sleep 0.2 mouseup 1")
+                                .arg(to[0], to[1], QString::number(to[0].toInt() + 1))
+                                .split(' ')))
             << c.what;
-        EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;
+        if (c.fails) {
+            QMessageBox* message = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (message = window.findChild<QMessageBox*>()) != nullptr; }, 5000))
+                << c.what;
+            if (message) {
+                EXPECT_EQ(message->windowTitle(), "Drop error") << c.what;
+                EXPECT_TRUE(message->text().contains(QFileInfo(c.value).fileName())) << c.what;
+                EXPECT_EQ(message->textFormat(), Qt::PlainText) << c.what;
+                message->close();
+            }
+        } else {
+            EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;
+        }
         source.kill();
         source.waitForFinished();
+        QTest::qWait(50);  // the closed message goes
         EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
+        if (c.fails) continue;
         box->setFocus();
         ASSERT_TRUE(Keys("ctrl+z"));
         EXPECT_EQ(U8(box->Text()), "ab ") << c.what;

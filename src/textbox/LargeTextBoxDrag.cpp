@@ -163,6 +163,5 @@ void LargeTextBox::dropEvent(QDropEvent* e) {
     replaceSelection(*text, LargeText::EditKind::Other);
     const std::size_t end = caret_;
     setSelection(static_cast<qsizetype>(end - text->size()), static_cast<qsizetype>(end));
-    activateWindow();
     setFocus(Qt::OtherFocusReason);
 }

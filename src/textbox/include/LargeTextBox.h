@@ -4,7 +4,8 @@
 //
 // It does what people expect of a text box: typing and deleting, a blinking caret, selection by
 // mouse and Shift+keys, the standard shortcuts (Ctrl+A/C/X/V/Z/Y and the rest), a context menu,
-// scroll bar and wheel, Home/End/PgUp/PgDn, input methods. Tab moves the focus on.
+// scroll bar and wheel, Home/End/PgUp/PgDn, input methods, drag and drop, and X11's PRIMARY
+// selection. Tab moves the focus on; Alt with a letter is left to the window's access keys.
 //
 // Its text has LF line breaks (as Qt's own boxes do); Text and SetText speak the program's
 // CR LF. Every character is kept as given, no-break spaces included.

@@ -11,8 +11,9 @@
 // CR LF. Every character is kept as given, no-break spaces included.
 //
 // LargeTextBox.cpp holds the widget (text, layout, painting, caret), LargeTextBoxInput.cpp its
-// input (keys, mouse, input methods, context menu); the accessibility adapter and the data handed
-// to other programs are classes of their own.
+// input (keys, mouse, input methods, context menu), LargeTextBoxDrag.cpp drag and drop, and
+// LargeTextBoxCharacters.cpp the grapheme clusters the caret steps over; the accessibility
+// adapter and the data handed to other programs are classes of their own.
 #pragma once
 
 #include <QAbstractScrollArea>

@@ -1,0 +1,55 @@
+// Characters as people see them: the caret and Backspace step over a grapheme cluster (a letter
+// with its accents, an emoji with its modifiers, a flag) as one.
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+#include "LargeTextBox.h"
+
+namespace {
+
+// Grapheme clusters are found in a window of this many code units around a position, so that a
+// step costs the same in a line of megabytes; a longer cluster is cut at the window's edge.
+constexpr std::size_t kClusterWindow = 128;
+
+}  // namespace
+
+std::size_t LargeTextBox::snap(std::size_t position) const {
+    const std::u16string& chars = text_.Chars();
+    if (position == 0 || position >= chars.size() || chars[position] == u'\n' ||
+        chars[position - 1] == u'\n') {
+        return position;
+    }
+    const std::size_t from = position - std::min(position, kClusterWindow);
+    const std::size_t to = std::min(chars.size(), position + kClusterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               QStringView(chars.data() + from, static_cast<qsizetype>(to - from)));
+    finder.setPosition(static_cast<qsizetype>(position - from));
+    if (finder.isAtBoundary()) return position;
+    const qsizetype before = finder.toPreviousBoundary();
+    return before < 0 ? position : from + static_cast<std::size_t>(before);
+}
+
+std::size_t LargeTextBox::nextCharacter(std::size_t position) const {
+    const std::u16string& chars = text_.Chars();
+    if (position >= chars.size()) return chars.size();
+    if (chars[position] == u'\n') return position + 1;
+    const std::size_t to = std::min(chars.size(), position + kClusterWindow);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme,
+        QStringView(chars.data() + position, static_cast<qsizetype>(to - position)));
+    const qsizetype next = finder.toNextBoundary();
+    return next <= 0 ? text_.NextPosition(position) : position + static_cast<std::size_t>(next);
+}
+
+std::size_t LargeTextBox::previousCharacter(std::size_t position) const {
+    const std::u16string& chars = text_.Chars();
+    if (position == 0) return 0;
+    if (chars[position - 1] == u'\n') return position - 1;
+    const std::size_t from = position - std::min(position, kClusterWindow);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme,
+        QStringView(chars.data() + from, static_cast<qsizetype>(position - from)));
+    finder.toEnd();
+    const qsizetype before = finder.toPreviousBoundary();
+    return before < 0 ? text_.PreviousPosition(position) : from + static_cast<std::size_t>(before);
+}

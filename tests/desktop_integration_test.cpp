@@ -98,12 +98,16 @@ TEST_F(DesktopIntegrationTest, AccessKeysClickTheirButtons) {
         const char* button;
     } keys[] = {{Qt::Key_P, "Command7"}, {Qt::Key_E, "Command4"},   {Qt::Key_D, "Command1"},
                 {Qt::Key_S, "Command3"}, {Qt::Key_W, "cmdWebsite"}, {Qt::Key_X, "Command2"}};
+    // Sent to the text box, which has the focus almost always: it must not type the letter.
+    auto* box = window.findChild<LargeTextBox*>("text1");
     for (const auto& k : keys) {
+        box->setFocus();
         QSignalSpy clicked(Button(k.button), &QAbstractButton::clicked);
-        QTest::keyClick(&window, k.key, Qt::AltModifier);
+        QTest::keyClick(box, k.key, Qt::AltModifier);
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(1000)) << k.button;
         EXPECT_EQ(clicked.count(), 1) << k.button;
     }
+    EXPECT_EQ(box->characterCount(), 0);
 }
 
 TEST_F(DesktopIntegrationTest, SharedAccessKeyReachesBothCopyAndClear) {
@@ -111,8 +115,9 @@ TEST_F(DesktopIntegrationTest, SharedAccessKeyReachesBothCopyAndClear) {
     QSignalSpy copyClicked(Button("Command6"), &QAbstractButton::clicked);
     QSignalSpy clearClicked(Button("Command5"), &QAbstractButton::clicked);
     QStringList reached;
+    window.findChild<LargeTextBox*>("text1")->setFocus();
     for (int press = 0; press < 2; ++press) {
-        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         reached << QApplication::focusWidget()->objectName();
     }
     reached.sort();

@@ -21,6 +21,8 @@ namespace {
 
 TEST(LargeTextWholeStep, UndoesToTheTextBeforeAndKeepsTheEditsBefore) {
     LargeText text;
+    text.ReplaceAll(u"", {}, false);  // the same text: nothing to undo
+    EXPECT_FALSE(text.CanUndo());
     text.Assign(u"typed");
     text.Replace(5, 5, u"!", {5, 5}, {6, 6}, LargeText::EditKind::Typing);
     text.ReplaceAll(u"first\r\nresult", {6, 6}, false);

@@ -102,6 +102,12 @@ void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool joi
     const bool joining = join && lastWasWhole_;
     const bool stepOnTop =
         joining && done_ > 0 && done_ == history_.size() && history_.back().kind == EditKind::Whole;
+    if (lf == text_) {
+        // Nothing changes (the window clears the empty box at start-up): no step to undo.
+        if (!joining) lastWasWhole_ = false;
+        mayJoin_ = false;
+        return;
+    }
     if (joining && !stepOnTop) {
         // The text from before the first replacement was too large to keep.
         Assign(lf);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Utf16.h"
@@ -16,15 +17,38 @@ constexpr UINT kUtf16CodePage = 1200;
 
 enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kExtra };
 
-// The rich-edit control takes CR or CR LF as a line break but may keep a lone LF as a character
-// of its own: every lone LF becomes CR LF first (a copy only when there is one).
-bool HasLoneLf(const std::u16string& text) {
-    std::size_t at = 0;
-    while ((at = Utf16::Find(text.data(), at, text.size(), u'\n')) < text.size()) {
-        if (at == 0 || text[at - 1] != u'\r') return true;
-        ++at;
+// The control keeps CR LF and a lone CR as line breaks, but may keep a lone LF as a character
+// and takes CR CR LF for a soft break: text with a lone CR or LF has every break made CR LF
+// first (a copy only then).
+bool HasLoneBreak(const std::u16string& text) {
+    const std::size_t n = text.size();
+    for (std::size_t at = 0; at < n; ++at) {
+        const char16_t c = text[at];
+        if (c == u'\r') {
+            if (at + 1 >= n || text[at + 1] != u'\n') return true;
+            ++at;
+        } else if (c == u'\n') {
+            return true;
+        }
     }
     return false;
+}
+
+struct StreamSource {
+    const char* bytes;
+    std::size_t size;
+    std::size_t offset;
+};
+
+// Hands the control the next piece of the text, as much as it asks for.
+DWORD CALLBACK ReadPiece(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+    auto* source = reinterpret_cast<StreamSource*>(cookie);
+    const std::size_t left = source->size - source->offset;
+    const std::size_t n = std::min(left, static_cast<std::size_t>(std::max(wanted, LONG{0})));
+    std::memcpy(buffer, source->bytes + source->offset, n);
+    source->offset += n;
+    *given = static_cast<LONG>(n);
+    return 0;
 }
 
 }  // namespace
@@ -90,7 +114,7 @@ void Win32TextBox::Flush() {
     // Taken out first: writing sends notifications that may ask for the text again.
     const std::u16string text = std::move(*pending_);
     pending_.reset();
-    if (HasLoneLf(text)) {
+    if (HasLoneBreak(text)) {
         Write(Utf16::ToCrLf(text));
     } else {
         Write(text);
@@ -98,10 +122,13 @@ void Win32TextBox::Flush() {
 }
 
 void Win32TextBox::Write(const std::u16string& text) {
-    // In one piece: the control lays the text out once.
-    SETTEXTEX set{ST_DEFAULT, kUtf16CodePage};
-    SendMessageW(handle_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
-                 reinterpret_cast<LPARAM>(text.c_str()));
+    // One message replaces the whole text and the control lays it out once. Streamed rather than
+    // set: the control then keeps a U+0000 too, and Wine's control takes a text of many lines
+    // several times faster this way.
+    StreamSource source{reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
+                        0};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadPiece};
+    SendMessageW(handle_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
 }
 
 void Win32TextBox::ShowContextMenu(LPARAM where) {

@@ -5,6 +5,10 @@
 set -euo pipefail
 program=$(realpath "$1")
 shift
+# OSTRANE_WINE_DISPLAY=xvfb: a program with windows, on a virtual X server of its own.
+if [ "${OSTRANE_WINE_DISPLAY:-}" = xvfb ]; then
+    OSTRANE_WINE_DISPLAY=keep exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$@"
+fi
 prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
 rm -rf "$prefix"
 mkdir -p "$prefix"
@@ -14,7 +18,7 @@ export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A console test needs no display; wineboot then creates its windows nowhere.
-if [ -z "${OSTRANE_WINE_DISPLAY:-}" ]; then unset DISPLAY; fi
+if [ "${OSTRANE_WINE_DISPLAY:-}" != keep ]; then unset DISPLAY; fi
 wineboot -i >/dev/null 2>&1 || true
 status=0
 wine "$program" "$@" || status=$?

@@ -125,6 +125,21 @@ close_message "Save file" || fail "Alt+S from the text box did not save"
 expect encoded-file "$work/keys.txt" "$work/want.fil"
 cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "Alt+P, Alt+E, Alt+S: encoded-64.fil differs"
 
+# Tab leaves the text box for the buttons in their tab order: Paste first, then Copy; Space
+# presses the one with the focus.
+printf 'reached by Tab' >"$work/tab.txt"
+set_clipboard "$work/tab.txt"
+click_text_box "$window"
+xdotool key Tab space
+sleep 0.5
+printf 'not copied' >"$work/other.txt"
+set_clipboard "$work/other.txt"
+xdotool key Tab space
+sleep 0.5
+clipboard_to "$work/copied.txt"
+cmp -s "$work/copied.txt" "$work/tab.txt" ||
+    fail "Tab, Space, Tab, Space from the text box: clipboard holds '$(cat "$work/copied.txt")'"
+
 # Exit ends the program with status 0.
 click "$window" Exit
 status=0

@@ -64,10 +64,10 @@ clipboard_to() {
     xclip -o -selection clipboard -t UTF8_STRING >"$1"
 }
 
-# close_message TITLE: the message box with that title is there; OK closes it.
+# close_message TITLE [SECONDS]: the message box with that title is there; OK closes it.
 close_message() {
     local box
-    box=$(wait_window "^$1\$" 30) || return 1
+    box=$(wait_window "^$1\$" "${2:-30}") || return 1
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Return
     wait_gone "$box" 30

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "LargeTextBox.h"
+#include "OstraneFacts.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 
@@ -57,7 +58,7 @@ TEST_F(DesktopIntegrationTest, WindowIconIsThePictureInstalledForTheDesktop) {
     for (int size : {16, 32, 48}) {
         const int pixels = qRound(size * scale);
         const QString file =
-            QString(OSTRANE_PACKAGING_DIR "/icons/org.ostrane.Ostrane-%1.png").arg(pixels);
+            QString(OSTRANE_PACKAGING_DIR "/icons/%1-%2.png").arg(OstraneFacts::kAppId).arg(pixels);
         const QImage installed(file);
         ASSERT_FALSE(installed.isNull()) << file.toStdString();
         const QImage shown = window.windowIcon().pixmap(QSize(size, size), scale).toImage();

@@ -44,7 +44,7 @@ unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$1" & pid=$!
   for i in $(seq 1 100); do
-    if id=$(xdotool search --name "^Ostrane - v1.01 - " 2>/dev/null | head -n1) && [ -n "$id" ]; then
+    if id=$(xdotool search --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) && [ -n "$id" ]; then
       icons=$(xprop -len 10000000 -id "$id" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " ")
       echo "window $id, $icons"
       kill "$pid"; wait "$pid" 2>/dev/null || true

@@ -11,7 +11,7 @@ fail() {
 check_layout() {
   local root=$1 prefix=$2
   local base=$root$prefix
-  local id=org.ostrane.Ostrane
+  local id=${OSTRANE_APP_ID:?the application id, from the build}
   local expected actual
   expected=$(sort <<EOF2
 $prefix/bin/ostrane

@@ -1,51 +1,16 @@
 #include "ClipboardFormats.h"
 
+#include "Utf16.h"
 #include "Windows1252.h"
 
 namespace ClipboardFormats {
 namespace {
 
-void AppendCodePoint(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
-}
-
-// Appends well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF); false at
-// the first byte that breaks the rules.
+// Appends well-formed UTF-8; false when any byte breaks the rules.
 bool AppendUtf8(std::u16string& out, std::string_view bytes) {
-    std::size_t k = 0;
-    while (k < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[k]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++k;
-            continue;
-        }
-        std::size_t length;
-        char32_t c, least;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2, c = b & 0x1Fu, least = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3, c = b & 0x0Fu, least = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4, c = b & 0x07u, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (bytes.size() - k < length) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto t = static_cast<unsigned char>(bytes[k + i]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3Fu);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        AppendCodePoint(out, c);
-        k += length;
-    }
+    const std::optional<std::u16string> text = Utf16::FromUtf8(bytes);
+    if (!text) return false;
+    out += *text;
     return true;
 }
 

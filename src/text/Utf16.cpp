@@ -12,6 +12,90 @@ std::u16string FromCodePoint(char32_t c) {
     return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& c) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    char32_t least;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, least = 0x80, c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, least = 0x800, c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, least = 0x10000, c = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(k) & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || IsSurrogate(c)) return 0;
+    return length;
+}
+
+std::optional<std::u16string> FromUtf8(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8SequenceAt(bytes, at, c);
+        if (length == 0) return std::nullopt;
+        out += FromCodePoint(c);
+        at += length;
+    }
+    return out;
+}
+
+std::u16string FromUtf8Lossy(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8SequenceAt(bytes, at, c);
+        if (length == 0) {
+            out += u'\uFFFD';
+            ++at;
+        } else {
+            out += FromCodePoint(c);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> ToUtf8(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char32_t c = text[at];
+        if (IsSurrogate(c)) {
+            if (!IsHighSurrogate(text[at]) || at + 1 == text.size() ||
+                !IsLowSurrogate(text[at + 1])) {
+                return std::nullopt;
+            }
+            c = CombineSurrogates(text[at], text[at + 1]);
+            ++at;
+        }
+        const auto put = [&](char32_t bits) { bytes += static_cast<char>(bits); };
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
 // Eight characters at a time where the processor allows: the texts are megabytes long and nearly
 // all of them are not c.
 std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {

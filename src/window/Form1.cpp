@@ -86,8 +86,7 @@ std::u16string UnencodableMessage(const std::u16string& text, std::size_t positi
         if (c == u'\n' || (c == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
             ++line;
             column = 1;
-        } else if (c == u'\r' || (c >= 0xDC00 && c <= 0xDFFF && k > 0 && text[k - 1] >= 0xD800 &&
-                                  text[k - 1] <= 0xDBFF)) {
+        } else if (c == u'\r' || Utf16::IsSecondOfPair(text, k)) {
             // the CR of a CR LF, or the second half of a pair: no column of its own
         } else {
             ++column;
@@ -101,7 +100,7 @@ std::u16string UnencodableMessage(const std::u16string& text, std::size_t positi
     // Only a character that shows as itself is quoted: a bidi override would turn the rest of
     // the message around, a line separator break it, a control or space show as nothing.
     std::u16string shown;
-    if (character >= 0xD800 && character <= 0xDFFF) {
+    if (Utf16::IsSurrogate(character)) {
         shown = u"Cannot encode an unpaired surrogate (" + Ascii(code) + u")";
     } else if (CharClass::IsVisibleAlone(character)) {
         shown = u"Cannot encode \"";

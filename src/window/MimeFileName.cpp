@@ -66,47 +66,12 @@ Charset CharsetNamed(View name) {
     return Charset::Unknown;
 }
 
-// Strict: a name with a broken sequence is better not offered than offered with a substitute.
-std::optional<std::u16string> DecodeUtf8(const std::string& bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (std::size_t k = 0; k < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes[k]);
-        std::size_t length;
-        char32_t c;
-        if (b < 0x80) {
-            length = 1;
-            c = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            c = b & 0x1Fu;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            c = b & 0x0Fu;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            c = b & 0x07u;
-        } else {
-            return std::nullopt;
-        }
-        if (k + length > bytes.size()) return std::nullopt;
-        for (std::size_t j = 1; j < length; ++j) {
-            const auto next = static_cast<unsigned char>(bytes[k + j]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < least[length] || c > 0x10FFFF || Utf16::IsSurrogate(c)) return std::nullopt;
-        out += Utf16::FromCodePoint(c);
-        k += length;
-    }
-    return out;
-}
-
 std::optional<std::u16string> DecodeBytes(const std::string& bytes, Charset charset) {
     switch (charset) {
         case Charset::Utf8:
-            return DecodeUtf8(bytes);
+            // Strict: a name with a broken sequence is better not offered than offered with
+            // a substitute.
+            return Utf16::FromUtf8(bytes);
         case Charset::Windows1252:
             return Windows1252::FromBytes(bytes);
         default:

@@ -352,6 +352,7 @@ void Win32FormWindow::Move(double left, double top) {
 }
 
 void Win32FormWindow::Show() {
+    text1_.Flush();
     ShowWindow(hwnd_, showCommand_);
     UpdateWindow(hwnd_);
     SetFocus(text1_.Handle());

@@ -15,6 +15,9 @@ namespace {
 
 constexpr UINT kUtf16CodePage = 1200;
 
+// Above this many characters, a new text goes into a new control (see Write).
+constexpr int kRenewAbove = 1 << 16;
+
 enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kExtra };
 
 // The control keeps CR LF and a lone CR as line breaks, but may keep a lone LF as a character
@@ -54,20 +57,25 @@ DWORD CALLBACK ReadPiece(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* giv
 }  // namespace
 
 bool Win32TextBox::Create(HWND parent, int id) {
-    handle_ = CreateWindowExW(
+    handle_ = MakeControl(parent, id);
+    return handle_ != nullptr;
+}
+
+HWND Win32TextBox::MakeControl(HWND parent, int id) {
+    HWND control = CreateWindowExW(
         WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
             ES_WANTRETURN | ES_NOHIDESEL,
         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
-    if (!handle_) return false;
+    if (!control) return nullptr;
     // Plain text can only be chosen while the control is empty.
-    SendMessageW(handle_, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(control, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
     // No length limit beyond the one of the control itself (32 767 characters by default).
-    SendMessageW(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(control, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     // Pasted and typed text stays as it is: no font switching, no links.
-    SendMessageW(handle_, EM_SETLANGOPTIONS, 0, 0);
-    SendMessageW(handle_, EM_AUTOURLDETECT, FALSE, 0);
+    SendMessageW(control, EM_SETLANGOPTIONS, 0, 0);
+    SendMessageW(control, EM_AUTOURLDETECT, FALSE, 0);
 
     // "Courier New" 8.25 pt, in twentieths of a point: the control scales it with the screen.
     CHARFORMAT2W format;
@@ -78,11 +86,29 @@ bool Win32TextBox::Create(HWND parent, int id) {
     format.bCharSet = DEFAULT_CHARSET;
     format.bPitchAndFamily = FIXED_PITCH | FF_MODERN;
     wcscpy(format.szFaceName, L"Courier New");
-    SendMessageW(handle_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-    SendMessageW(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(control, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    SendMessageW(control, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
 
-    SetWindowSubclass(handle_, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
-    return true;
+    SetWindowSubclass(control, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    return control;
+}
+
+void Win32TextBox::Renew() {
+    HWND parent = GetParent(handle_);
+    RECT place{};
+    GetWindowRect(handle_, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    HWND control = MakeControl(parent, GetDlgCtrlID(handle_));
+    if (!control) return;  // the old one then takes the text, only more slowly
+    // Same place, same size, same place in the tab order, the focus kept.
+    HWND before = GetWindow(handle_, GW_HWNDPREV);
+    SetWindowPos(control, before ? before : HWND_TOP, place.left, place.top,
+                 place.right - place.left, place.bottom - place.top, SWP_NOACTIVATE);
+    const bool focused = GetFocus() == handle_;
+    HWND old = handle_;
+    handle_ = control;
+    if (focused) SetFocus(control);
+    DestroyWindow(old);
 }
 
 std::u16string Win32TextBox::Text() {
@@ -105,8 +131,6 @@ std::u16string Win32TextBox::Text() {
 
 void Win32TextBox::SetText(const std::u16string& text) {
     pending_ = text;
-    // Painting comes after the handler: the text is written then, once.
-    InvalidateRect(handle_, nullptr, FALSE);
 }
 
 void Win32TextBox::Flush() {
@@ -122,6 +146,9 @@ void Win32TextBox::Flush() {
 }
 
 void Win32TextBox::Write(const std::u16string& text) {
+    // Taking out a large text costs time growing faster than its number of lines in some
+    // versions of the control (Wine's); a new, empty control costs next to nothing.
+    if (GetWindowTextLengthW(handle_) > kRenewAbove) Renew();
     // One message replaces the whole text and the control lays it out once. Streamed rather than
     // set: the control then keeps a U+0000 too, and Wine's control takes a text of many lines
     // several times faster this way.
@@ -202,10 +229,6 @@ LRESULT CALLBACK Win32TextBox::Subclass(HWND hwnd, UINT message, WPARAM wParam, 
                                         UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<Win32TextBox*>(data);
     switch (message) {
-        case WM_PAINT:
-            // A text set by a handler shows with the first paint after it.
-            self->Flush();
-            break;
         case WM_CONTEXTMENU:
             self->ShowContextMenu(lParam);
             return 0;

@@ -25,8 +25,9 @@ class Win32TextBox {
 
     // Exactly the characters in the box, each line break as CR LF.
     std::u16string Text();
-    // The box shows text from the next time a change can be seen (Flush): handlers that set
-    // it twice in a row cost one write of the control, which is slow for a large text.
+    // The box takes text at the next Flush, when the change can be seen (after a handler, before
+    // a message): handlers that set it twice in a row cost one write of the control, which is
+    // slow for a large text.
     void SetText(const std::u16string& text);
     // Writes a text set since the last flush into the control.
     void Flush();
@@ -34,6 +35,9 @@ class Win32TextBox {
   private:
     static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void ShowContextMenu(LPARAM where);
+    HWND MakeControl(HWND parent, int id);
+    // Puts a new, empty control in the place of the current one.
+    void Renew();
     void Write(const std::u16string& text);
 
     HWND handle_ = nullptr;

@@ -77,3 +77,25 @@ TEST_F(Win32TextBoxTest, WritesTheControlOnlyWhenTheTextIsWantedOrShown) {
     EXPECT_EQ(box_.Text(), u"next");
     EXPECT_EQ(ControlLength(), 4);
 }
+
+TEST_F(Win32TextBoxTest, ANewControlForALargeTextTakesTheOldOnesPlace) {
+    HWND after = CreateWindowExW(0, L"BUTTON", L"next", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10,
+                                 parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    std::u16string large;
+    for (int line = 0; line < 2000; ++line) large += std::u16string(78, u'x') + u"\r\n";
+    box_.SetText(large);
+    box_.Flush();
+    RECT before{};
+    GetWindowRect(box_.Handle(), &before);
+    const std::u16string next = u"a small text\r\n";
+    box_.SetText(next);
+    EXPECT_EQ(box_.Text(), next);
+    RECT now{};
+    GetWindowRect(box_.Handle(), &now);
+    EXPECT_TRUE(EqualRect(&before, &now));
+    EXPECT_EQ(GetDlgCtrlID(box_.Handle()), 100);
+    // Still first in the tab order, before the button made after it.
+    EXPECT_EQ(GetWindow(parent_, GW_CHILD), box_.Handle());
+    EXPECT_EQ(GetWindow(box_.Handle(), GW_HWNDNEXT), after);
+    EXPECT_EQ(GetWindow(after, GW_HWNDNEXT), nullptr) << "the old control is still there";
+}

@@ -146,6 +146,23 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "Exit: status $status"
 
+# At 144 dpi every control and the window itself are half as large again: the client area is
+# 10845 x 4605 twips, at 10 pixels a 144th of an inch.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -w
+wine "$exe" >>"$work/wine.log" 2>&1 &
+pid=$!
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120) || fail "no window at 144 dpi"
+if [ -n "$window" ]; then
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "$size" = 1085x461 ] || fail "at 144 dpi the window is $size, not 1085x461"
+    # Exit sits at (120 + 525, 3480 + 210) twips.
+    xdotool mousemove --sync --window "$window" 65 369 click 1
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "Exit at 144 dpi: status $status"
+fi
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"
     exit 1

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "FakeWindow.h"
+#include "MailParts.h"
 #include "OstraneFacts.h"
 #include "TestText.h"
 #include "Utf16.h"
@@ -298,58 +296,13 @@ TEST_F(Form1Test, DecodeSetsEncodedFalseAfterAnEncoding) {
     EXPECT_EQ(form.LatestResult(), u"abc");
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The n-th Base64 part of a stored message, as a user copies it out of a mail client: from its
-// boundary line to the boundary line after it, with CR LF line ends.
-std::u16string PastedPart(const std::string& message, int n) {
-    std::string text;
-    for (char c : message) {
-        if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
-        text += c;
-    }
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::size_t at = 0;
-    for (int k = 0; k < n; ++k) {
-        at = lower.find("content-transfer-encoding: base64", at + 1);
-        EXPECT_NE(at, std::string::npos);
-    }
-    const std::size_t start = text.rfind("\r\n--", at) + 2;
-    const std::size_t data = text.find("\r\n\r\n", at);
-    const std::size_t next = text.find("\r\n--", data);
-    const std::size_t end = text.find("\r\n", next + 2);
-    return Windows1252::FromBytes(text.substr(start, end == std::string::npos ? end : end - start));
-}
-
 TEST_F(Form1Test, DecodesRealMailPartsToTheirAttachments) {
-    struct Sample {
-        const char* message;
-        int part;
-    } samples[] = {
-        {"thunderbird_inlineBinaryAttachment.eml", 1},
-        {"mikel_mail_attachment_with_quoted_filename.eml", 1},
-        {"thunderbird_sample02.eml", 1},
-        {"thunderbird_sample02.eml", 2},
-        {"thunderbird_sample02.eml", 3},
-        {"cpython_msg_10.txt", 1},
-        {"cpython_msg_10.txt", 2},
-    };
-    const std::string dir = OSTRANE_TEST_DATA_DIR "/mail/";
-    for (const Sample& s : samples) {
-        const std::string stem =
-            std::string(s.message).substr(0, std::string(s.message).rfind('.'));
-        const std::string expected =
-            ReadFile(dir + stem + ".part" + std::to_string(s.part) + ".bin");
+    for (const MailSample& s : kMailSamples) {
+        const std::string expected = ExpectedMailPartBytes(s);
         ASSERT_FALSE(expected.empty());
         window.messages.clear();
-        Type(PastedPart(ReadFile(dir + s.message), s.part));
+        Type(PastedMailPart(ReadBinaryFile(OSTRANE_TEST_DATA_DIR "/mail/" + std::string(s.message)),
+                            s.part));
         form.Command1_Click();
         EXPECT_EQ(window.text, Windows1252::FromBytes(expected)) << s.message << " " << s.part;
         ASSERT_EQ(window.messages.size(), 2u) << s.message;

@@ -15,18 +15,12 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "TestText.h"
+#include "WindowFixture.h"
 
 namespace {
 
-class QtWindowTest : public ::testing::Test {
+class QtWindowTest : public WindowFixture {
   protected:
-    static void SetUpTestSuite() { EnsureQApplication(); }
-    void SetUp() override {
-        window.ConnectTo(form);
-        form.Form_Load();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
     template <typename T>
     T* Child(const char* name) {
         T* child = window.findChild<T*>(name);
@@ -34,28 +28,6 @@ class QtWindowTest : public ::testing::Test {
         return child;
     }
     LargeTextBox* Box() { return Child<LargeTextBox>("text1"); }
-
-    // Closes each message box as it opens, recording its title and text.
-    // The timer dies with the fixture, so no answer outlives its test.
-    void AnswerMessages() {
-        QObject::connect(&answerer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                messages.push_back({box->windowTitle(), box->text(), box->icon()});
-                box->accept();
-            }
-        });
-        answerer.start(5);
-    }
-
-    struct Message {
-        QString title, text;
-        QMessageBox::Icon icon;
-    };
-    std::vector<Message> messages;
-    QTimer answerer;
-    QtFormWindow window;
-    QtFileOutput files;
-    Form1 form{window, files};
 };
 
 TEST_F(QtWindowTest, StartsCentredInItsStartUpState) {

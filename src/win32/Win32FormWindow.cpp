@@ -177,7 +177,8 @@ LRESULT CALLBACK Win32FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPa
 LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            OnCommand(LOWORD(wParam));
+            // Clicks, keys and menu entries; not the text box's notifications.
+            if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
             return 0;
         case WM_DPICHANGED: {
             Layout(HIWORD(wParam));

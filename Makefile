@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two commands do everything on a fresh Debian machine: `make run` and `make test`.
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo

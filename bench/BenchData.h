@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic inputs shared by the benchmarks, so that every program (and GNU base64) works on
 // the same characters and bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec, the Encode command and StripStr at 1, 10 and 64 MB, each beside a memcpy of the
 // same input and beside the same work done with Qt (UTF-16 -> Latin-1 bytes -> base64 -> UTF-16
 // with QByteArray::toBase64 / fromBase64; QString::remove for stripping). After the Google

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end timings of the real window on Qt's offscreen platform: text in the box, a button
 // pressed, the result painted. Each case runs in a child process of its own so that its peak
 // RSS is its own; beside every run the child times the matching GNU base64 process on the same

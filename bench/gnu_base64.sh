@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times GNU base64 as a whole process on the bytes ostrane_codec_bench --write-data wrote:
 # `base64 -w0` on encode-N.bin and latin1-N.bin, `base64 -d -i` on decode-N.bin. Prints
 # "encode N seconds" (and latin1, decode) lines, each the median of RUNS runs.

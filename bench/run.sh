@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make bench`: the real window end to end, then the codec benchmarks (with GNU base64 timed on
 # the same bytes just before them). BENCH_ARGS go to Google Benchmark (e.g.
 # BENCH_ARGS=--benchmark_filter=Encode); E2E_RUNS and E2E_ROUNDS set the runs of each

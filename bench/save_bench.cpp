@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What writing the result to disk before Save reports success costs: Save of a large result with
 // and without the syncs, alternately, each run starting with nothing left to write back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the fuzz targets: turning the fuzzer's bytes into text, and failing loudly.
 #pragma once
 

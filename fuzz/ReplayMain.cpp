@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files and folders of inputs, for compilers and builds without
 // libFuzzer: the seed corpus then runs as an ordinary test.
 #include <algorithm>

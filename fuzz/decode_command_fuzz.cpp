@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Decode command on any pasted text: no crash, the header and tail messages exactly when the
 // text (without its spaces) has them, the box showing the text left at each message, and a
 // result equal to the reference decoding of what remains. Save then writes that result.

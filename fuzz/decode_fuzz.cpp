@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder gives exactly what the plain reference decoder gives, on any text at all, with the
 // vector loops and with the portable ones.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever a header holds, the name found in it (if any) is one no file system we write to
 // refuses and that cannot reach another folder; making it safe again changes nothing. The same
 // holds for any text made safe directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding matches the reference and decodes back to the original when every character has a
 // Windows-1252 byte; otherwise it fails naming the first character that has none. With the
 // vector loops and with the portable ones.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target built in BUILD for SECONDS each, one after the other, starting from its
 # seed corpus. New inputs and any finding go to fuzz-out/<target>/; a finding stops the run.
 set -euo pipefail

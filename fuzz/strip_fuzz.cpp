@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StripStr, StripLeading and StripTrailing agree with the naive loops, and StripStr yields once
 // per replacement when asked to. The first two bytes choose the options and the character.
 #include <algorithm>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the committed PNG and ICO icons from the SVG; run it after editing the SVG.
 # The rendered files are committed so that building needs no SVG renderer.
 set -euo pipefail

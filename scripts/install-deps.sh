@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a make target needs, but only those missing, so that a second run
 # costs nothing and needs no network.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the program, or says in one line why it cannot show a window here.
 set -euo pipefail
 program=$1

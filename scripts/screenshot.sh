@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the program on a virtual X server, types a little text, encodes it, and saves a picture
 # of the window: scripts/screenshot.sh PROGRAM OUTPUT.png [SCALE], SCALE as in QT_SCALE_FACTOR.
 set -euo pipefail

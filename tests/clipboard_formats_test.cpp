@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How each text form an X11 clipboard owner offers becomes text, and which bytes are refused
 // rather than guessed at.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paste from other programs on a real X server: owners that offer text in each form desktops
 // use, one that offers none, and owners that never answer, stall or send slowly.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Base64 codec and the code page under it.
 #include <gtest/gtest.h>
 

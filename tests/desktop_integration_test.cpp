@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a desktop and assistive technology see it: its icon, the accessible names of its
 // controls and their access keys. Also run at 200 % scaling.
 #include <gtest/gtest.h>

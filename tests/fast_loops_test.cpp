@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast codec against the plain reference, with the vector loops and with the portable ones:
 // random texts, and inputs built to hit the edges of the blocks the fast loops work on.
 #include <gtest/gtest.h>

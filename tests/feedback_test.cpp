@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window tells the user: messages exactly as written, characters named so the Encode
 // error reads as meant, and the busy cursor while a command works on a large text.
 #include <QClipboard>

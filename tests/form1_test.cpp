@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command logic against a fake window.
 #include "Form1.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C++ source is not formatted as .clang-format says; `make format` fixes it.
 set -euo pipefail
 cd "$1"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What users paste, at its worst, into the real window (offscreen): a hundred megabytes, texts
 // made only of padding, dashes or line breaks, results full of NULs and control characters,
 // characters the code page lacks. Nothing may crash, hang, or lose or change a byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file name offered for a decoded attachment, found in the part's header and made safe.
 #include <gtest/gtest.h>
 

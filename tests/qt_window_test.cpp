@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Qt window, on the offscreen platform.
 #include <gtest/gtest.h>
 

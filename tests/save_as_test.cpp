@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save As in the command logic: the name it offers, the bytes it writes, what it says.
 #include <gtest/gtest.h>
 

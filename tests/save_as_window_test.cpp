@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save As in the real window on a real X server, as people use it: the mail part comes through
 // the clipboard from another X client (xclip), keys and clicks come through the X server
 // (xdotool) to whatever has the focus, and the file lands on the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save through the real file output when the disk or the folder says no. Whatever goes wrong,
 // the previous file stays as it was, no stray file is left behind, the user gets one "Save error"
 // naming the path and the reason, the program's state is untouched and the next Save works.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Save writes: the home folder, whatever bytes its name holds, and the password
 // database's home folder when $HOME is unset or empty. Each case runs in a child process with
 // its own environment and user.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program from outside, as a user starts it.
 #   startup_test.sh cli PROGRAM VERSION  its command line, and start-up with no usable display
 #   startup_test.sh destroyed PROGRAM    on Xvfb: the window destroyed by another X client

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character stripping.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The large text box in the details a standard box gets right (words, lines, grapheme clusters,
 // the edges of the text), and the whole-text undo step its window uses for the buttons.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The large text box: its text store (line index, wrapping by arithmetic, undo) against simple
 // models, and the widget's editing behaviour on the offscreen platform.
 #include <gtest/gtest.h>

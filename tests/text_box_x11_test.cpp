@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text box in the real window on a real X server, as people use it: access keys pressed with
 // the focus in the box, PRIMARY read by another client, Ctrl+Z after a button, and drag and drop
 // within the box and from another program. Keys and drags come through the X server (xdotool);

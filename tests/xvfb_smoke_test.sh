@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the built program on a real X server and finds its window by its caption:
 # xvfb_smoke_test.sh PROGRAM VERSION
 set -euo pipefail

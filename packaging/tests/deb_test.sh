@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the .deb with CPack, unpacks it with `dpkg -x` into a scratch root and checks its
 # control fields, its layout, and that the packaged program starts and shows its window.
 set -euo pipefail

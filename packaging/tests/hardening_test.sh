@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program as installed (stripped, as in the package) and the further programs named, checked
 # by Debian's hardening-check: position-independent, stack protector, fortified functions, full
 # RELRO with immediate binding, and control-flow protection where the system can have it.

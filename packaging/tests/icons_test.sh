@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The committed PNG and ICO icons are renderings of the SVG at their sizes: fails when the SVG
 # was edited and render-icons.sh was not run, or a PNG is missing or of the wrong size.
 set -euo pipefail

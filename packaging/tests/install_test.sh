@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a scratch prefix puts the program, its desktop entry, its icons and its
 # AppStream metadata in place, and nothing else.
 set -euo pipefail

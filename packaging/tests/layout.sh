@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks shared by the install and package tests: check_layout ROOT PREFIX checks that the files
 # under ROOT/PREFIX are exactly the program, its desktop integration and its documents, that the
 # desktop entry, the icons and the AppStream metadata name each other correctly, and that the

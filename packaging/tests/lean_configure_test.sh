@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make run` installs no test or packaging tools: the sources must configure without GoogleTest,
 # Google Benchmark and Git, leave the tests out, and still build the program.
 #   lean_configure_test.sh SOURCE

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the .deb with CPack and runs Debian's package checker on it: no tag at all, not even a
 # pedantic or an experimental one.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual page renders without a groff warning, has the sections a reader looks for, and
 # documents exactly the options the program's --help lists.
 #   man_page_test.sh PAGE PROGRAM

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The Windows installer: the program in Program Files, a Start-menu shortcut and an uninstaller
 ; registered with Windows. Built by the build (packaging/windows/CMakeLists.txt), which defines
 ; VERSION, VERSION4 (a.b.c.d), EXE, ICON and OUTFILE.

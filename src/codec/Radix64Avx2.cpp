@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The x86 loops with AVX2, chosen at run time where the processor has it.
 //
 // Both work on blocks the fast way only when a whole block is ordinary (encoding: every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the codec: the tables and routines its loops share, and the tests that check them
 // piece by piece. Not for the rest of the program, which sees only mRadix64.h.
 #pragma once

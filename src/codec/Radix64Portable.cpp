@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable loops: one group or one character at a time, through lookup tables.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mRadix64.h"
 
 #include <algorithm>

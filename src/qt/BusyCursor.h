@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The busy cursor over the program while a command does work that takes longer than a blink.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text forms an X11 clipboard owner may offer, and how each one's bytes become text.
 // Standard C++ only, so that every form's decoding is tested without a display.
 #pragma once

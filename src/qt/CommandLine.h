@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: --help and --version answer without a window; Qt's own options (-platform,
 // -display, -style, ...) pass through to Qt; anything else is a mistake worth saying so.
 #pragma once

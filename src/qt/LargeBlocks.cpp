@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program-wide operator new and delete that give every block of 1 MiB or more a mapping of its
 // own in whole 2 MiB pages, asking the kernel for huge pages there.
 //

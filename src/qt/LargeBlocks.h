@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether this build replaces operator new and delete with the large-block ones of
 // LargeBlocks.cpp: on Linux, except in sanitizer builds, which keep the standard operators so
 // that every block stays checked. Defines OSTRANE_LARGE_BLOCKS when they are in use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names on Linux are bytes. The program shows them as text and writes at the exact bytes,
 // converting without any locale, so that a folder named in another encoding still works.
 #pragma once

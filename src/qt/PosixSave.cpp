@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PosixSave.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces a file all or nothing: the bytes go to a temporary file in the same folder, which
 // takes the file's place only once written and on disk. A failure leaves the old file as it was.
 #pragma once

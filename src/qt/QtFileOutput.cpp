@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QtFileOutput.h"
 
 #include "NativePath.h"

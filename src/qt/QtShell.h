@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Lets the Website button open addresses in the desktop's default browser, with no shell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up on Linux desktops as they come: without a display, without a session bus, and with
 // other X clients that may destroy the window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the X11 clipboard, read straight from the X server over a connection of its own.
 // Qt's own reading cannot tell "holds no text" from "the owner never answered" (both come back
 // empty after five seconds), and Paste must treat the two differently.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CharClass.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mStripStr.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers and other assistive tools see of the large text box: an editable
 // multi-line text, read and changed through the box's public positions.
 #pragma once

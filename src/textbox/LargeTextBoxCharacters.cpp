@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Characters as people see them: the caret and Backspace step over a grapheme cluster (a letter
 // with its accents, an emoji with its modifiers, a flag) as one.
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drag and drop: the selection dragged out or within the box, text or a local file dropped in.
 #include <QDir>
 #include <QDrag>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The box's input: keys, mouse, input methods and the context menu.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LargeTextBoxMimeData.h"
 
 #include "LargeTextBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The box's selection as other programs get it.
 #pragma once
 

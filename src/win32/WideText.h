@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's UTF-16 strings and the Windows API's wide strings hold the same 16-bit units.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows clipboard, Unicode text only, with the line breaks the core uses (CR LF).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Win32FileOutput.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save on Windows: the user's profile folder, and files replaced all or nothing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Windows: its controls, and the window operations the command logic uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens the home page through the Windows shell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text box: a rich-edit control in plain-text mode, for texts of many megabytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows program: the same Form1 as on Linux, on a Win32 window.
 #include <windows.h>
 // windows.h first: these build on its types.

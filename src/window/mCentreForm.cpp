@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mCentreForm.h"
 
 #include <cfenv>

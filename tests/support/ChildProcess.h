@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of a test in a forked child, for faults that belong to a process: its user, its
 // environment, its limits or its mount namespace. What the child saw comes back as strings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clipboard owner for the tests: another X client that holds CLIPBOARD and answers requests
 // for one target the way it is told, as real owners do at their best and at their worst.
 //

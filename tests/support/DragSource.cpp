@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program to drag from, for the text box's drop tests: a small window at the place
 // given that starts a drag of the text or the file given as soon as the mouse is pressed on it.
 //

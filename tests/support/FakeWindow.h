@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window that records what the command logic does to it, for tests without Qt.
 #pragma once
 

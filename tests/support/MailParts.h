@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real mail from tests/data/mail, cut the way a user copies a part out of a mail client.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one QApplication of a Qt test program, made on first use and kept to the end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain, literal transcription of the codec's rules, one character at a time, kept beside the
 // tests to check the real (faster) routines against. Slow on purpose: no tables shared with the
 // code under test, no tricks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for writing and printing UTF-16 text in tests.
 #pragma once
 

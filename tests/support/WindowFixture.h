@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Qt window and its form, for tests that press its buttons and read its messages.
 #pragma once
 

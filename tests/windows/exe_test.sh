@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real ostrane.exe under Wine on an X server (run it under xvfb-run): found by its caption,
 # buttons clicked, the clipboard fed and read by other X clients, Save compared byte for byte
 # with the file in the Wine user's profile folder, a Save that fails, access keys typed inside

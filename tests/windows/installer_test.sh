@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installer under Wine: a silent install puts the program, its Start-menu shortcut and its
 # uninstaller where Windows users expect them; a silent uninstall leaves nothing behind.
 #   installer_test.sh ostrane-VERSION-setup.exe ostrane.exe

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How long Encode and Decode of a 1 MB and a 10 MB text take in the real ostrane.exe under Wine
 # (run under xvfb-run). For reference only: Wine is not Windows. Each time runs from the click
 # until the text box shows the first line of the result, as seen once before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save's file output on Windows: the profile folder, and files replaced all or nothing.
 #include <gtest/gtest.h>
 #include <windows.h>

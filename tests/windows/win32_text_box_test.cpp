@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows text box: every character kept, each line break read back as CR LF, and the
 // control written only when the text is wanted or shown.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for driving the real ostrane.exe under Wine on an X server (sourced by the tests).
 # The window has no window manager around it: its X window is its client area, where the
 # controls sit at their twip positions / 15 (Wine runs at 96 dpi).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a cross-built Windows program under Wine in a fresh prefix of its own, beside the program,
 # and passes its exit status on. CTest runs every Windows test through this script.
 #   wine-run.sh program.exe [arguments...]

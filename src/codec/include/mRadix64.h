@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base64 (standard alphabet, "=" padding) over text whose characters are Windows-1252 bytes.
 //
 // The encoder is strict: every character must have a byte. The decoder is lenient, for text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which characters a message can quote and still read as meant.
 #pragma once
 

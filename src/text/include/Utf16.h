@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers on UTF-16 text: surrogates, and line breaks. The program's text uses CR LF;
 // these convert at the edges where a platform or a widget wants LF.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows-1252, the single-byte code page in which the program's text meets bytes.
 #pragma once
 

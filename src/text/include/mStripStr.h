@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character stripping for cleaning pasted text before it is decoded.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text behind the large text box: the characters with a line index, rows wrapped at a
 // fixed number of columns by arithmetic, and the undo history. Standard C++ only; the widget in
 // LargeTextBox draws it and turns events into calls on it.

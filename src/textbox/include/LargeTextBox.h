@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An editable plain-text box that stays quick with texts of many megabytes, even as one single
 // line: the font is monospaced, so a long line is wrapped at the box's width by arithmetic, and
 // only the rows in view are ever laid out and drawn.

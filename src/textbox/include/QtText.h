@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the program's UTF-16 strings and Qt's, which hold the same code units.
 #pragma once
 

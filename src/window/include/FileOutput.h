@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where and how Save writes: the front end knows the platform's folders and files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's state, start-up and one handler per button.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command logic needs of the main window, so that it can run without a real one.
 #pragma once
 

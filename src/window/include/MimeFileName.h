@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file name a MIME part's header gives its content, made safe to offer in a save dialog.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Places a window in the middle of the screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens a document or address the way the desktop shell would.
 #pragma once
 

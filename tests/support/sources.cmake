@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: MIT
+# The test helpers that need no toolkit, for the Linux tests and the Windows ones alike.
+set(OSTRANE_PLAIN_TEST_SUPPORT
+    ${CMAKE_CURRENT_LIST_DIR}/TestText.cpp ${CMAKE_CURRENT_LIST_DIR}/TestText.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/ReferenceCodec.h
+    ${CMAKE_CURRENT_LIST_DIR}/MailParts.cpp ${CMAKE_CURRENT_LIST_DIR}/MailParts.h
+    ${CMAKE_CURRENT_LIST_DIR}/FakeWindow.h)

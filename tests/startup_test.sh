@@ -83,7 +83,7 @@ destroyed | latin1-home | bus)
   # Marks the program and whatever it starts, to find them afterwards.
   mark="OSTRANE_STARTUP_TEST=$$"
   env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$mark" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    bash "$(dirname "$0")/xvfb.sh" bash -c '
     "$1" & pid=$!
     for i in $(seq 1 100); do
       id=$(xdotool search --name "^Ostrane - " 2>/dev/null | head -n1) && [ -n "$id" ] && break

@@ -9,7 +9,7 @@ export -n QT_QPA_PLATFORM
 unset QT_QPA_PLATFORM
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+bash "$(dirname "$0")/xvfb.sh" bash -c '
   "$1" & pid=$!
   for i in $(seq 1 100); do
     if id=$(xdotool search --name "^Ostrane - v${2//./\\.} - .*15th August 2009$" 2>/dev/null | head -n1) && [ -n "$id" ]; then

@@ -42,7 +42,7 @@ fi
 # window manager asks for.
 export -n QT_QPA_PLATFORM
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+bash "$here/../../tests/xvfb.sh" bash -c '
   "$1" & pid=$!
   for i in $(seq 1 100); do
     if id=$(xdotool search --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) && [ -n "$id" ]; then

@@ -8,7 +8,7 @@ program=$(realpath "$1")
 shift
 # OSTRANE_WINE_DISPLAY=xvfb: a program with windows, on a virtual X server of its own.
 if [ "${OSTRANE_WINE_DISPLAY:-}" = xvfb ]; then
-    OSTRANE_WINE_DISPLAY=keep exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$@"
+    OSTRANE_WINE_DISPLAY=keep exec bash "$(dirname "$0")/../xvfb.sh" "$0" "$program" "$@"
 fi
 prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
 rm -rf "$prefix"

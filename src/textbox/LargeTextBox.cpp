@@ -62,22 +62,18 @@ void LargeTextBox::assign(std::u16string_view text) {
     keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
     text_.Assign(text);
-    anchor_ = caret_ = 0;
-    atRowEnd_ = false;
-    goalColumn_ = kNoColumn;
-    preedit_.clear();
-    updateScrollBar();
-    verticalScrollBar()->setValue(0);
-    viewport()->update();
-    restartBlink();
-    emit textChanged();
-    selectionMaybeChanged(oldAnchor, oldCaret);
+    afterWholeText(oldAnchor, oldCaret);
 }
 
 void LargeTextBox::replaceAllText(const std::u16string& text, bool join) {
     keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
     text_.ReplaceAll(text, {anchor_, caret_}, join);
+    afterWholeText(oldAnchor, oldCaret);
+}
+
+// A whole new text: the caret at its start, the view at its top.
+void LargeTextBox::afterWholeText(std::size_t oldAnchor, std::size_t oldCaret) {
     anchor_ = caret_ = 0;
     atRowEnd_ = false;
     goalColumn_ = kNoColumn;

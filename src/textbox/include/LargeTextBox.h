@@ -132,6 +132,7 @@ class LargeTextBox : public QAbstractScrollArea {
 
     // Editing: the selection (or nothing, at the caret) replaced by text with LF breaks.
     void assign(std::u16string_view text);
+    void afterWholeText(std::size_t oldAnchor, std::size_t oldCaret);
     void replaceSelection(std::u16string_view text, LargeText::EditKind kind);
     void deleteTo(std::size_t position, LargeText::EditKind kind);
     void afterEdit(LargeText::Caret caret);

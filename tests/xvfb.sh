@@ -7,4 +7,7 @@
 #   xvfb.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
 first=$((100 + (($$ + RANDOM) % 800)))
-exec xvfb-run -a -n "$first" -s "-screen 0 1280x1024x24" "$@"
+# The command starts once the server answers a client, not merely once it says it is ready.
+exec xvfb-run -a -n "$first" -s "-screen 0 1280x1024x24" bash -c '
+  for i in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  exec "$@"' xvfb.sh "$@"

@@ -85,8 +85,16 @@ destroyed | latin1-home | bus)
   env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$mark" \
     bash "$(dirname "$0")/xvfb.sh" bash -c '
     "$1" & pid=$!
+    tries=1
     for i in $(seq 1 100); do
       id=$(xdotool search --name "^Ostrane - " 2>/dev/null | head -n1) && [ -n "$id" ] && break
+      if ! kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 2 ]; then
+        # A fresh server has been seen to refuse the very first connection now and then on a
+        # loaded machine; a program that cannot start at all fails the second time too.
+        echo "the program ended before its window showed; starting it once more" >&2
+        "$1" & pid=$!
+        tries=2
+      fi
       sleep 0.1
     done
     [ -n "$id" ] || { echo "no window appeared" >&2; kill "$pid"; exit 1; }

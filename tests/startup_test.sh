@@ -84,20 +84,8 @@ destroyed | latin1-home | bus)
   mark="OSTRANE_STARTUP_TEST=$$"
   env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$mark" \
     bash "$(dirname "$0")/xvfb.sh" bash -c '
-    "$1" & pid=$!
-    tries=1
-    for i in $(seq 1 100); do
-      id=$(xdotool search --name "^Ostrane - " 2>/dev/null | head -n1) && [ -n "$id" ] && break
-      if ! kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 2 ]; then
-        # A fresh server has been seen to refuse the very first connection now and then on a
-        # loaded machine; a program that cannot start at all fails the second time too.
-        echo "the program ended before its window showed; starting it once more" >&2
-        "$1" & pid=$!
-        tries=2
-      fi
-      sleep 0.1
-    done
-    [ -n "$id" ] || { echo "no window appeared" >&2; kill "$pid"; exit 1; }
+    source "$2"
+    start_window "$1" "^Ostrane - " || { echo "no window appeared" >&2; exit 1; }
     xdotool windowclose "$id"
     for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
@@ -105,7 +93,7 @@ destroyed | latin1-home | bus)
       kill "$pid"
     fi
     wait "$pid"
-  ' _ "$program" >"$scratch/log" 2>&1
+  ' _ "$program" "$(dirname "$0")/start_window.sh" >"$scratch/log" 2>&1
   status=$?
   if [ "$mode" != bus ]; then
     [ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$scratch/log")"

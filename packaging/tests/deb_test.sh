@@ -43,31 +43,16 @@ fi
 export -n QT_QPA_PLATFORM
 unset QT_QPA_PLATFORM
 bash "$here/../../tests/xvfb.sh" bash -c '
-  "$1" & pid=$!
-  tries=1
-  for i in $(seq 1 100); do
-    if id=$(xdotool search --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) && [ -n "$id" ]; then
-      icons=$(xprop -len 10000000 -id "$id" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " ")
-      echo "window $id, $icons"
-      kill "$pid"; wait "$pid" 2>/dev/null || true
-      for size in 32 48; do
-        grep -q "Icon ($size x $size)" <<<"$icons" || { echo "FAIL no ${size}x${size} window icon"; exit 1; }
-      done
-      exit 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 2 ]; then
-      # On a loaded machine a fresh server has been seen to refuse the very first connection
-      # now and then; a program that cannot start at all fails the second time too.
-      echo "the program ended before its window showed; starting it once more" >&2
-      "$1" & pid=$!
-      tries=2
-    fi
-    sleep 0.1
+  source "$2"
+  start_window "$1" "^Ostrane - v[0-9.]+ - " ||
+    { echo "FAIL the packaged program showed no window"; exit 1; }
+  icons=$(xprop -len 10000000 -id "$id" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " ")
+  echo "window $id, $icons"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  for size in 32 48; do
+    grep -q "Icon ($size x $size)" <<<"$icons" || { echo "FAIL no ${size}x${size} window icon"; exit 1; }
   done
-  echo "FAIL the packaged program showed no window"
-  kill "$pid" 2>/dev/null || true
-  exit 1
-' _ "$scratch/root/usr/bin/ostrane" || failed=1
+' _ "$scratch/root/usr/bin/ostrane" "$here/../../tests/start_window.sh" || failed=1
 
 [ "$failed" -eq 0 ] && echo "package fields, layout and start-up are right"
 exit "$failed"

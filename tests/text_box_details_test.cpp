@@ -15,6 +15,7 @@
 #include "LargeTextBox.h"
 #include "QtTestApp.h"
 #include "TestText.h"
+#include "TextBoxFixture.h"
 
 namespace {
 
@@ -144,31 +145,8 @@ TEST(LargeTextCells, RowsHoldTogetherThroughEditsAsIfBuiltAfresh) {
 
 // ---- The widget ------------------------------------------------------------------------------
 
-class TextBoxDetailsTest : public ::testing::Test {
+class TextBoxDetailsTest : public TextBoxFixture {
   protected:
-    static void SetUpTestSuite() { EnsureQApplication(); }
-    void SetUp() override {
-        auto* layout = new QVBoxLayout(&window);
-        box = new LargeTextBox;
-        QFont font;
-        font.setFamilies({"Liberation Mono", "DejaVu Sans Mono"});
-        font.setStyleHint(QFont::Monospace);
-        font.setPointSizeF(8.25);
-        box->setFont(font);
-        layout->addWidget(box);
-        window.resize(400, 240);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
-    }
-    QPoint At(qsizetype position) const {
-        const QRect cell = box->characterRect(position);
-        return cell.topLeft() + QPoint(cell.width() / 3, cell.height() / 2);
-    }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(box, key, mods);
-    }
     // So that no click joins one of the case before.
     static void WaitOutMultiClicks() { QTest::qWait(QApplication::doubleClickInterval() + 50); }
     // A double click whose button stays down, as before a drag.
@@ -181,9 +159,6 @@ class TextBoxDetailsTest : public ::testing::Test {
                            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &dclick);
     }
-
-    QWidget window;
-    LargeTextBox* box = nullptr;
 };
 
 TEST_F(TextBoxDetailsTest, WordsLinesClustersAndEdges) {

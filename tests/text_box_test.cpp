@@ -22,6 +22,7 @@
 #include "LargeTextBox.h"
 #include "QtTestApp.h"
 #include "TestText.h"
+#include "TextBoxFixture.h"
 #include "Utf16.h"
 
 namespace {
@@ -240,34 +241,10 @@ TEST(LargeText, WordsAndSurrogatePairs) {
 
 // ---- The widget ------------------------------------------------------------------------------
 
-class TextBoxTest : public ::testing::Test {
+class TextBoxTest : public TextBoxFixture {
   protected:
-    static void SetUpTestSuite() { EnsureQApplication(); }
-    void SetUp() override {
-        auto* layout = new QVBoxLayout(&window);
-        box = new LargeTextBox;
-        QFont font;
-        font.setFamilies({"Liberation Mono", "DejaVu Sans Mono"});
-        font.setStyleHint(QFont::Monospace);
-        font.setPointSizeF(8.25);
-        box->setFont(font);
-        layout->addWidget(box);
-        layout->addWidget(next = new QLineEdit);
-        window.resize(400, 240);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
-    }
-
-    // A point inside the cell of a position, in the viewport.
-    QPoint At(qsizetype position) const {
-        const QRect cell = box->characterRect(position);
-        return cell.topLeft() + QPoint(cell.width() / 3, cell.height() / 2);
-    }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(box, key, mods);
-    }
+    // A field after the box, where Tab goes.
+    void AddBelowBox(QVBoxLayout& layout) override { layout.addWidget(next = new QLineEdit); }
     std::u16string Text() const { return box->Text(); }
     // Typing any character, as a keyboard layout that has it would send it.
     void Type(const std::u16string& text) {
@@ -277,8 +254,6 @@ class TextBoxTest : public ::testing::Test {
         }
     }
 
-    QWidget window;
-    LargeTextBox* box = nullptr;
     QLineEdit* next = nullptr;
 };
 

@@ -27,13 +27,31 @@ void BuildEncodeTable();
 // Fills DecodeTable as the inverse of EncodeTable, with "=" as kPadValue.
 void BuildDecodeTable();
 
-// Byte shifts, masked back to a byte. Both directions are written with these.
-unsigned char ShiftLeft2(unsigned char b);
-unsigned char ShiftLeft4(unsigned char b);
-unsigned char ShiftLeft6(unsigned char b);
-unsigned char ShiftRight2(unsigned char b);
-unsigned char ShiftRight4(unsigned char b);
-unsigned char ShiftRight6(unsigned char b);
+// Three bytes hold four 6-bit values:
+//
+//   byte:   aaaaaabb bbbbcccc ccdddddd
+//   value:  aaaaaa bbbbbb cccccc dddddd
+//
+// The encoder cuts bytes into values and the decoder glues values into bytes, both with these
+// byte shifts, masked back to a byte. Inline: the decoder's loop calls them for every group.
+constexpr unsigned char ShiftLeft2(unsigned char b) {
+    return static_cast<unsigned char>((b * 4) & 255);
+}
+constexpr unsigned char ShiftLeft4(unsigned char b) {
+    return static_cast<unsigned char>((b * 16) & 255);
+}
+constexpr unsigned char ShiftLeft6(unsigned char b) {
+    return static_cast<unsigned char>((b * 64) & 255);
+}
+constexpr unsigned char ShiftRight2(unsigned char b) {
+    return static_cast<unsigned char>(b / 4);
+}
+constexpr unsigned char ShiftRight4(unsigned char b) {
+    return static_cast<unsigned char>(b / 16);
+}
+constexpr unsigned char ShiftRight6(unsigned char b) {
+    return static_cast<unsigned char>(b / 64);
+}
 
 // On entry positions 0-2 hold three bytes; on return positions 0-3 hold their four alphabet
 // characters. Needs EncodeTable built.
@@ -58,15 +76,11 @@ void ForEachAlphabetChar(Store store) {
 // Throws the EncodeError for the character at position.
 [[noreturn]] void FailAt(const std::u16string& text, std::size_t position);
 
-// Tables of the fast loops, built once from the same alphabet as EncodeTable and DecodeTable,
-// so they cannot disagree.
+// Tables of the fast loops, built once from the same alphabet as EncodeTable, so they cannot
+// disagree.
 struct FastTables {
     // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see PutPair).
     std::array<std::uint32_t, 4096> pairs{};
-    // ASCII character -> 0 to 63, kPadValue for "=", kNotInAlphabet otherwise. Only ASCII
-    // characters can be alphabet characters: the code page maps every other character either to
-    // a byte of 128 or more or to none at all.
-    std::array<std::int8_t, 128> values{};
     // The characters of bytes 0x80-0x9F, split into their low and high bytes, for the vector
     // loops: the only bytes whose character is not the byte itself.
     alignas(32) std::array<std::uint8_t, 32> specialLow{};
@@ -89,8 +103,8 @@ struct DecodeState {
 
 // The portable loops. EncodeGroups encodes the whole groups first..last (group g covers
 // characters 3g to 3g + 2) into out, four characters per group, and throws at the first
-// character without a byte. DecodeChars goes one character at a time, until the input ends or,
-// from position stop on, a quad is complete.
+// character without a byte. DecodeChars goes one character at a time through DecodeTable (built
+// first), until the input ends or, from position stop on, a quad is complete.
 void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out);
 void DecodeChars(DecodeState& s, std::size_t stop);
 

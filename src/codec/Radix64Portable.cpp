@@ -14,12 +14,8 @@ FastTables::FastTables() {
         specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
     }
     std::array<char16_t, 64> alphabet{};
-    values.fill(kNotInAlphabet);
-    ForEachAlphabetChar([&](unsigned char c, int index) {
-        alphabet[static_cast<std::size_t>(index)] = c;
-        values[c] = static_cast<std::int8_t>(index);
-    });
-    values['='] = kPadValue;
+    ForEachAlphabetChar(
+        [&](unsigned char c, int index) { alphabet[static_cast<std::size_t>(index)] = c; });
     for (std::size_t v = 0; v < pairs.size(); ++v) {
         const char16_t chars[2] = {alphabet[v >> 6], alphabet[v & 63]};
         std::memcpy(&pairs[v], chars, sizeof chars);
@@ -58,23 +54,31 @@ void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t las
 
 // Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
 // All three are written; the count only moves past those kept, so a shortened group leaves no
-// hole. Values of "=" (64) count as 0 under the masks, as the shifts of the plain rules do.
+// hole. "=" (64) glued in by the shifts and masks gives no bits to a kept byte.
 namespace {
 
+inline unsigned char Glue(int bits) {
+    return static_cast<unsigned char>(bits);
+}
+
 inline void EmitQuad(DecodeState& s) {
-    const auto bits = static_cast<std::uint32_t>((s.quad[0] & 63) << 18 | (s.quad[1] & 63) << 12 |
-                                                 (s.quad[2] & 63) << 6 | (s.quad[3] & 63));
-    s.out[0] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 16));
-    s.out[1] = Windows1252::ToChar(static_cast<unsigned char>(bits >> 8));
-    s.out[2] = Windows1252::ToChar(static_cast<unsigned char>(bits));
-    s.out += 3 - (s.quad[3] == kPadValue) - (s.quad[2] == kPadValue);
+    const auto q0 = static_cast<unsigned char>(s.quad[0]);
+    const auto q1 = static_cast<unsigned char>(s.quad[1]);
+    const auto q2 = static_cast<unsigned char>(s.quad[2]);
+    const auto q3 = static_cast<unsigned char>(s.quad[3]);
+    s.out[0] = Windows1252::ToChar(Glue(ShiftLeft2(q0) | (ShiftRight4(q1) & 3)));
+    s.out[1] = Windows1252::ToChar(Glue(ShiftLeft4(q1 & 15) | (ShiftRight2(q2) & 15)));
+    s.out[2] = Windows1252::ToChar(Glue(ShiftLeft6(q2 & 3) | q3));
+    s.out += 3 - (q3 == kPadValue) - (q2 == kPadValue);
 }
 
 }  // namespace
 
 // One character at a time, until the input ends or, from position stop on, a quad is complete.
+// Only ASCII characters can be alphabet characters: the code page maps every other character
+// either to a byte of 128 or more or to none at all.
 void DecodeChars(DecodeState& s, std::size_t stop) {
-    const std::int8_t* values = Tables().values.data();
+    const std::int16_t* values = DecodeTable.data();
     while (s.pos < s.length) {
         const char16_t c = s.in[s.pos++];
         const int v = c < 128 ? values[c] : kNotInAlphabet;

@@ -68,31 +68,6 @@ void BuildDecodeTable() {
     DecodeTable[static_cast<unsigned char>('=')] = kPadValue;
 }
 
-// Three bytes hold four 6-bit values:
-//
-//   byte:   aaaaaabb bbbbcccc ccdddddd
-//   value:  aaaaaa bbbbbb cccccc dddddd
-//
-// The encoder cuts bytes into values and the decoder glues values into bytes, both with these.
-unsigned char ShiftLeft2(unsigned char b) {
-    return static_cast<unsigned char>((b * 4) & 255);
-}
-unsigned char ShiftLeft4(unsigned char b) {
-    return static_cast<unsigned char>((b * 16) & 255);
-}
-unsigned char ShiftLeft6(unsigned char b) {
-    return static_cast<unsigned char>((b * 64) & 255);
-}
-unsigned char ShiftRight2(unsigned char b) {
-    return static_cast<unsigned char>(b / 4);
-}
-unsigned char ShiftRight4(unsigned char b) {
-    return static_cast<unsigned char>(b / 16);
-}
-unsigned char ShiftRight6(unsigned char b) {
-    return static_cast<unsigned char>(b / 64);
-}
-
 void EncodeGroup(std::array<unsigned char, 4>& GroupBytes) {
     const unsigned char g0 = GroupBytes[0], g1 = GroupBytes[1], g2 = GroupBytes[2];
     const unsigned char e0 = ShiftRight2(g0) & 63;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The file name offered for a decoded attachment, found in the part's header and made safe.
+// The mail layer: where Decode cuts a pasted part's header and trailer, and the file name
+// offered for a decoded attachment, found in the part's header and made safe.
 #include <gtest/gtest.h>
 
 #include "MimeFileName.h"
+#include "PastedPart.h"
 #include "TestText.h"
 
 namespace {
@@ -138,6 +140,50 @@ TEST(MimeFileName, FindsTheNameAndMakesItSafe) {
     for (const Case& c : cases) {
         const std::optional<std::u16string> name = MimeFileName::FromHeader(U16(c.header));
         EXPECT_EQ(name ? U8(*name) : "", c.name) << c.what;
+    }
+}
+
+TEST(PastedPart, FindsTheHeaderAndTheTrailerWhereDecodeCutsThem) {
+    constexpr std::size_t npos = std::u16string::npos;
+    const struct {
+        const char* what;
+        std::u16string text;  // spaces already taken out, as Decode has it
+        std::optional<std::size_t> body;
+        std::size_t trailer;  // in the text after the body start
+    } cases[] = {
+        {"boundary, header, body, boundary", u"--b\r\nA:b\r\n\r\nQUJD\r\n--b--", 12, 4},
+        {"the trailer at a blank line", u"--b\r\n\r\nQUJD\r\n\r\nafter", 7, 4},
+        {"the nearer of blank line and boundary", u"-\r\n\r\nQQ\r\n-x\r\n\r\n", 5, 2},
+        {"a body that starts with a boundary", u"-\r\n\r\n--b--", 5, 0},
+        {"no trailer", u"-a\r\n\r\nQUJD", 6, npos},
+        {"no blank line", u"--b\r\nQUJD", std::nullopt, npos},
+        {"not starting with a dash", u"x\r\n\r\nQUJD", std::nullopt, npos},
+        {"empty", u"", std::nullopt, npos},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::size_t> body = PastedPart::BodyStart(c.text);
+        EXPECT_EQ(body, c.body) << c.what;
+        if (!body) continue;
+        EXPECT_EQ(PastedPart::TrailerStart(std::u16string_view(c.text).substr(*body)), c.trailer)
+            << c.what;
+    }
+}
+
+TEST(PastedPart, TheHeaderAsPastedKeepsItsSpaces) {
+    const struct {
+        const char* what;
+        std::u16string pasted;
+        std::u16string header;
+    } cases[] = {
+        {"folded line", u"--b\r\nContent-Type: a/b;\r\n name=\"x y\"\r\n\r\nQUJD",
+         u"--b\r\nContent-Type: a/b;\r\n name=\"x y\""},
+        {"spaces before the dash and on the blank line", u"  --b\r\nA: b \r\n   \r\nQUJD",
+         u"  --b\r\nA: b "},
+        {"no blank line", u"--b\r\nA: b\r\nQUJD", u""},
+        {"no dash first", u"A: b\r\n\r\nQUJD", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(U8(PastedPart::PastedHeader(c.pasted)), U8(c.header)) << c.what;
     }
 }
 

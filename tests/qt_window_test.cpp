@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ControlTable.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
@@ -45,28 +46,16 @@ TEST_F(QtWindowTest, StartsCentredInItsStartUpState) {
 }
 
 TEST_F(QtWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
-    struct Control {
-        const char* name;
-        const char* caption;
-        QRect geometry;
-    } controls[] = {
-        {"text1", "", QRect(84, 4, 633, 297)},
-        {"Command7", "&Paste", QRect(8, 8, 70, 28)},
-        {"Command6", "&Copy", QRect(8, 136, 70, 28)},
-        {"Command5", "&Clear", QRect(8, 104, 70, 28)},
-        {"Command4", "&Encode", QRect(8, 40, 70, 28)},
-        {"Command3", "&Save", QRect(8, 168, 70, 28)},
-        {"Command2", "E&xit", QRect(8, 232, 70, 28)},
-        {"Command1", "&Decode", QRect(8, 72, 70, 28)},
-        {"cmdWebsite", "&Website", QRect(8, 200, 70, 28)},
-        {"chkWrap", "Wrap", QRect(16, 272, 61, 21)},
-    };
-    for (const Control& c : controls) {
-        auto* w = Child<QWidget>(c.name);
+    // At 96 dpi a pixel is 15 twips.
+    const auto px = [](int twips) { return twips / 15; };
+    for (const ControlTable::Control& c : ControlTable::kControls) {
+        const std::string name(c.name);
+        auto* w = Child<QWidget>(name.c_str());
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(w->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height))) << name;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            EXPECT_EQ(b->text(), c.caption);
+            EXPECT_EQ(b->text(), QString::fromUtf16(c.caption.data(),
+                                                    static_cast<qsizetype>(c.caption.size())));
         }
     }
     // Tab walks the controls in their order, from the text box round to it again.
@@ -74,10 +63,10 @@ TEST_F(QtWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.SetSaveEnabled(true);  // a disabled button is skipped
     Box()->setFocus();
-    for (std::size_t k = 1; k <= std::size(controls); ++k) {
+    for (std::size_t k = 1; k <= ControlTable::kCount; ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(),
-                  controls[k % std::size(controls)].name);
+                  ControlTable::kControls[k % ControlTable::kCount].name);
     }
     // Resizing moves nothing.
     window.resize(1000, 600);

@@ -97,6 +97,17 @@ TEST_F(SaveAsTest, TheNameFollowsTheLatestResult) {
     EXPECT_EQ(form.SuggestedName(), u"decoded.bin");
 }
 
+TEST_F(SaveAsTest, OpensInTheHomeFolderThenWhereItSavedLast) {
+    Decode(u"QUJD");
+    window.saveAsAnswer.reset();  // cancelled: the folder stays
+    form.SaveAs_Click();
+    window.saveAsAnswer = u"/media/stick/one.bin";
+    form.SaveAs_Click();
+    form.SaveAs_Click();
+    EXPECT_EQ(window.saveAsFolders,
+              (std::vector<std::u16string>{files.folder, files.folder, u"/media/stick"}));
+}
+
 TEST_F(SaveAsTest, WritesExactlyTheResultsBytesAndNothingMore) {
     // Every byte value, decoded: no CR LF appended, no byte changed on the way.
     std::string bytes;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "Form1.h"
 #include "LargeTextBox.h"
@@ -268,15 +269,25 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
                                 .split(' ')))
             << c.what;
         if (c.fails) {
-            QMessageBox* message = nullptr;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return (message = window.findChild<QMessageBox*>()) != nullptr; }, 5000))
-                << c.what;
-            if (message) {
-                EXPECT_EQ(message->windowTitle(), "Drop error") << c.what;
-                EXPECT_TRUE(message->text().contains(QFileInfo(c.value).fileName())) << c.what;
-                EXPECT_EQ(message->textFormat(), Qt::PlainText) << c.what;
+            // The message is modal: it is read and closed from the event loop it runs.
+            struct Seen {
+                QString title, text;
+                Qt::TextFormat format;
+            };
+            std::optional<Seen> seen;
+            QTimer reader;
+            QObject::connect(&reader, &QTimer::timeout, [&] {
+                auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!message) return;
+                seen = Seen{message->windowTitle(), message->text(), message->textFormat()};
                 message->close();
+            });
+            reader.start(10);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 5000)) << c.what;
+            if (seen) {
+                EXPECT_EQ(seen->title, "Drop error") << c.what;
+                EXPECT_TRUE(seen->text.contains(QFileInfo(c.value).fileName())) << c.what;
+                EXPECT_EQ(seen->format, Qt::PlainText) << c.what;
             }
         } else {
             EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;

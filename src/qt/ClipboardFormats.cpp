@@ -115,6 +115,8 @@ std::optional<std::u16string> Decode(std::string_view bytes, Coding coding) {
     } else if (!bytes.empty() && bytes.back() == 0) {
         bytes.remove_suffix(1);
     }
+    const bool mayBeUtf8 = coding == Coding::Utf8 || coding == Coding::Utf8OrWindows1252;
+    if (mayBeUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::u16string out;
     switch (coding) {
         case Coding::Utf8:

@@ -43,7 +43,9 @@ inline constexpr Form kForms[] = {
 std::optional<Coding> CodingOfType(std::string_view type);
 
 // The text the bytes stand for, line breaks as sent; nothing when they are not valid in the
-// coding (a form that breaks its own rules is not guessed at).
+// coding (a form that breaks its own rules is not guessed at). A byte order mark at the start of
+// UTF-8 or UTF-16 is a signature, not text: it is dropped. Paste and a dropped file both read
+// their bytes here.
 std::optional<std::u16string> Decode(std::string_view bytes, Coding coding);
 
 }  // namespace ClipboardFormats

@@ -17,6 +17,16 @@ std::u16string QtFileOutput::PathFor(const std::u16string& fileName) {
     return shown;
 }
 
+std::u16string QtFileOutput::HomeFolder() {
+    const std::optional<std::string> home = NativePath::HomeFolder();
+    return home ? NativePath::DisplayForm(*home) : std::u16string();
+}
+
+std::u16string QtFileOutput::FolderOf(const std::u16string& path) {
+    const std::optional<std::string> native = NativePath::Utf8Of(path);
+    return native ? NativePath::DisplayForm(NativePath::FolderOf(*native)) : std::u16string();
+}
+
 std::optional<std::u16string> QtFileOutput::WriteAll(const std::u16string& path,
                                                      const std::string& bytes) {
     std::optional<std::string> native;

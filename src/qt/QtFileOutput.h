@@ -13,6 +13,8 @@ class QtFileOutput : public FileOutput {
     // The file name in the user's home folder, shown with any undecodable byte of the folder's
     // name as U+FFFD; Save writes at the folder's exact name.
     std::u16string PathFor(const std::u16string& fileName) override;
+    std::u16string HomeFolder() override;
+    std::u16string FolderOf(const std::u16string& path) override;
     // Writes at a path PathFor handed out, or at any other path, as UTF-8.
     std::optional<std::u16string> WriteAll(const std::u16string& path,
                                            const std::string& bytes) override;

@@ -6,15 +6,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <variant>
 
 #include "AppIcon.h"
 #include "BusyCursor.h"
+#include "ClipboardFormats.h"
+#include "DroppedFile.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtText.h"
@@ -27,6 +29,39 @@ int Px(int twips) {
     return static_cast<int>(twips / QtFormWindow::kTwipsPerPixel);
 }
 
+QWidget* MakeControl(const ControlTable::Control& row, QWidget* parent) {
+    const QString caption = QStringOf(row.caption);
+    QWidget* control = nullptr;
+    switch (row.kind) {
+        case ControlTable::Kind::TextBox: {
+            // A box built for multi-megabyte texts: Qt's own lay out a whole paragraph at once,
+            // which takes seconds for an encoding shown as one line.
+            auto* box = new LargeTextBox(parent);
+            QFont font;
+            font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
+            font.setStyleHint(QFont::Monospace);
+            font.setPointSizeF(8.25);
+            box->setFont(font);
+            control = box;
+            break;
+        }
+        case ControlTable::Kind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            button->setAutoDefault(false);
+            control = button;
+            break;
+        }
+        case ControlTable::Kind::CheckBox:
+            control = new QCheckBox(caption, parent);
+            break;
+    }
+    control->setObjectName(
+        QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
+    control->setGeometry(Px(row.left), Px(row.top), Px(row.width), Px(row.height));
+    control->setAccessibleName(QStringOf(row.accessibleName));
+    return control;
+}
+
 }  // namespace
 
 QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
@@ -34,89 +69,49 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Form1");
     setWindowIcon(AppIcon());
     // The controls keep their places whatever the window's size.
-    resize(Px(10845), Px(4605));
-
-    // A box built for multi-megabyte texts: Qt's own lay out a whole paragraph at once, which
-    // takes seconds for an encoding shown as one line.
-    text1_ = new LargeTextBox(this);
-    text1_->setObjectName("text1");
-    text1_->setGeometry(Px(1260), Px(60), Px(9495), Px(4455));
-    QFont font;
-    font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono"});
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(8.25);
-    text1_->setFont(font);
-    // Tab moves on to the buttons (the box never takes it), so the keyboard alone can reach
-    // every control.
-    text1_->setAccessibleName("Text");
-
-    command7_ = AddButton("Command7", "&Paste", 120, 120);
-    command6_ = AddButton("Command6", "&Copy", 120, 2040);
-    command5_ = AddButton("Command5", "&Clear", 120, 1560);
-    command4_ = AddButton("Command4", "&Encode", 120, 600);
-    command3_ = AddButton("Command3", "&Save", 120, 2520);
-    command2_ = AddButton("Command2", "E&xit", 120, 3480);
-    command1_ = AddButton("Command1", "&Decode", 120, 1080);
-    cmdWebsite_ = AddButton("cmdWebsite", "&Website", 120, 3000);
-
-    chkWrap_ = new QCheckBox("Wrap", this);
-    chkWrap_->setObjectName("chkWrap");
-    chkWrap_->setGeometry(Px(240), Px(4080), Px(915), Px(315));
-
-    QWidget* order[] = {text1_,    command7_, command6_, command5_,   command4_,
-                        command3_, command2_, command1_, cmdWebsite_, chkWrap_};
-    for (std::size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
-}
-
-QPushButton* QtFormWindow::AddButton(const char* name, const QString& caption, int left, int top) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setGeometry(Px(left), Px(top), Px(1050), Px(420));
-    button->setAutoDefault(false);
-    return button;
+    resize(Px(ControlTable::kClientWidth), Px(ControlTable::kClientHeight));
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        controls_[k] = MakeControl(ControlTable::kControls[k], this);
+        // The table is in tab order. Tab leaves the text box too (it never takes Tab), so the
+        // keyboard alone reaches every control.
+        if (k > 0) setTabOrder(controls_[k - 1], controls_[k]);
+    }
+    text1_ = static_cast<LargeTextBox*>(controls_[ControlTable::kText]);
+    chkWrap_ = static_cast<QCheckBox*>(controls_[ControlTable::kWrap]);
+    command3_ = static_cast<QAbstractButton*>(controls_[ControlTable::kSave]);
+    // Once the drop is over, so that the other program is not kept waiting by a message.
+    connect(text1_, &LargeTextBox::fileDropped, this, &QtFormWindow::InsertDroppedFile,
+            Qt::QueuedConnection);
 }
 
 void QtFormWindow::ConnectTo(Form1& form) {
     ConnectSaveAs(form);
-    // A command that sets the text several times (Decode shows what it stripped while its
-    // messages are up) is still one undo step of the box: these run before and after it.
-    QPushButton* const commands[] = {command7_, command6_, command5_, command4_,
-                                     command3_, command2_, command1_, cmdWebsite_};
-    for (QPushButton* button : commands) {
-        connect(button, &QPushButton::clicked, this, [this] {
-            inCommand_ = true;
-            textSetInCommand_ = false;
-        });
-    }
     // Each command shows the busy cursor when the text it handles is large (BusyCursor.h);
     // Paste knows its size only once the clipboard is read (ClipboardText). Clear is quick at
     // any size.
-    const auto box = [this] { return static_cast<std::size_t>(text1_->characterCount()); };
-    connect(command7_, &QPushButton::clicked, this, [&form] {
-        const BusyCursor busy(0);
-        form.Command7_Click();
-    });
-    connect(command6_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
-        form.Command6_Click();
-    });
-    connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
-    connect(command4_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(4 * box());
-        form.Command4_Click();
-    });
-    connect(command3_, &QPushButton::clicked, this, [&form] {
-        const BusyCursor busy(form.LatestResult().size());
-        form.Command3_Click();
-    });
-    connect(command2_, &QPushButton::clicked, this, [&form] { form.Command2_Click(); });
-    connect(command1_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
-        form.Command1_Click();
-    });
-    connect(cmdWebsite_, &QPushButton::clicked, this, [&form] { form.cmdWebsite_Click(); });
-    for (QPushButton* button : commands) {
-        connect(button, &QPushButton::clicked, this, [this] { inCommand_ = false; });
+    const auto work = [this, &form](void (Form1::*click)()) -> std::size_t {
+        const auto box = static_cast<std::size_t>(text1_->characterCount());
+        if (click == &Form1::Command6_Click || click == &Form1::Command1_Click) return box;
+        if (click == &Form1::Command4_Click) return 4 * box;
+        if (click == &Form1::Command3_Click) return form.LatestResult().size();
+        return 0;
+    };
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        const ControlTable::Control& row = ControlTable::kControls[k];
+        if (!row.click) continue;
+        const auto click = row.click;
+        connect(static_cast<QAbstractButton*>(controls_[k]), &QAbstractButton::clicked, this,
+                [this, &form, click, work] {
+                    // A command that sets the text several times (Decode shows what it stripped
+                    // while its messages are up) is still one undo step of the box.
+                    inCommand_ = true;
+                    textSetInCommand_ = false;
+                    {
+                        const BusyCursor busy(work(click));
+                        (form.*click)();
+                    }
+                    inCommand_ = false;
+                });
     }
 }
 
@@ -174,17 +169,15 @@ void QtFormWindow::SetClipboardText(const std::u16string& text) {
     QGuiApplication::clipboard()->setText(QStringOf(Utf16::ToLf(text)));
 }
 
-std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& suggestedName) {
-    if (saveAsFolder_.isEmpty()) saveAsFolder_ = QDir::homePath();
+std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& folder,
+                                                          const std::u16string& suggestedName) {
     QFileDialog dialog(this, tr("Save Result As"),
-                       QDir(saveAsFolder_).filePath(QStringOf(suggestedName)));
+                       QDir(QStringOf(folder)).filePath(QStringOf(suggestedName)));
     dialog.setObjectName("saveAsDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    saveAsFolder_ = QFileInfo(path).absolutePath();
-    return U16StringOf(QDir::toNativeSeparators(path));
+    return U16StringOf(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 std::optional<std::u16string> QtFormWindow::ClipboardText() {
@@ -266,4 +259,22 @@ void QtFormWindow::ConnectSaveAs(Form1& form) {
         connect(saveAs, &QAction::triggered, this, [&form] { form.SaveAs_Click(); });
         menu->exec(text1_->viewport()->mapToGlobal(at));
     });
+}
+
+void QtFormWindow::InsertDroppedFile(const QString& path, qsizetype position) {
+    const std::variant<std::string, QString> read = DroppedFile::Read(path);
+    std::optional<std::u16string> text;
+    QString failure;
+    if (const auto* bytes = std::get_if<std::string>(&read)) {
+        text = ClipboardFormats::Decode(*bytes, ClipboardFormats::Coding::Utf8OrWindows1252);
+    } else {
+        failure = std::get<QString>(read);
+    }
+    if (!text) {
+        ShowMessage(U16StringOf(tr("Could not read %1: %2. The text box is unchanged.")
+                                    .arg(QDir::toNativeSeparators(path), failure)),
+                    u"Drop error");
+        return;
+    }
+    text1_->insertDropped(position, *text);
 }

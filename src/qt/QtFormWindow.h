@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The main window on Qt: its controls, and the window operations the command logic uses.
+// The main window on Qt: its controls, built from the control table, and the window operations
+// the command logic uses.
 #pragma once
 
 #include <QWidget>
+#include <array>
 
+#include "ControlTable.h"
 #include "FormWindow.h"
 
 class Form1;
+class QAbstractButton;
 class QCheckBox;
 class LargeTextBox;
 class QPushButton;
@@ -32,7 +36,8 @@ class QtFormWindow : public QWidget, public FormWindow {
     void ClearClipboard() override;
     void SetClipboardText(const std::u16string& text) override;
     std::optional<std::u16string> ClipboardText() override;
-    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override;
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
+                                                const std::u16string& suggestedName) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -46,21 +51,16 @@ class QtFormWindow : public QWidget, public FormWindow {
     std::uintptr_t Handle() const override;
 
   private:
-    QPushButton* AddButton(const char* name, const QString& caption, int left, int top);
     // Ctrl+Shift+S and the text box's "Save Result As..." entry.
     void ConnectSaveAs(Form1& form);
+    // A file dropped on the text box: its text goes in at the drop point, as Paste reads text.
+    void InsertDroppedFile(const QString& path, qsizetype position);
 
+    // Every control, by its row in the control table.
+    std::array<QWidget*, ControlTable::kCount> controls_{};
     LargeTextBox* text1_;
-    QPushButton* command7_;
-    QPushButton* command6_;
-    QPushButton* command5_;
-    QPushButton* command4_;
-    QPushButton* command3_;
-    QPushButton* command2_;
-    QPushButton* command1_;
-    QPushButton* cmdWebsite_;
     QCheckBox* chkWrap_;
+    QAbstractButton* command3_;
     bool inCommand_ = false;         // a button's command is running
     bool textSetInCommand_ = false;  // and has set the text already
-    QString saveAsFolder_;           // where the Save As dialog opens: the folder used last
 };

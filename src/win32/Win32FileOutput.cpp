@@ -97,6 +97,17 @@ std::u16string Win32FileOutput::PathFor(const std::u16string& fileName) {
     return folder + fileName;
 }
 
+std::u16string Win32FileOutput::HomeFolder() {
+    return ProfileFolder();
+}
+
+std::u16string Win32FileOutput::FolderOf(const std::u16string& path) {
+    // Either slash separates folders; a bare drive keeps its own ("C:\").
+    const std::size_t slash = path.find_last_of(u"\\/");
+    if (slash == std::u16string::npos) return {};
+    return path.substr(0, slash == 2 && path[1] == u':' ? 3 : slash);
+}
+
 std::optional<std::u16string> Win32FileOutput::WriteAll(const std::u16string& path,
                                                         const std::string& bytes) {
     const std::wstring target = WideOf(path);

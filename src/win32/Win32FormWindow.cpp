@@ -8,37 +8,20 @@
 #include <cmath>
 #include <iterator>
 
+#include "ControlTable.h"
 #include "Form1.h"
 #include "WideText.h"
 #include "Win32Clipboard.h"
-#include "Win32FileOutput.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"OstraneForm1";
-constexpr int kText1 = 100, kChkWrap = 110, kSaveAs = 111;
+// Each control's id is 100 + its row in the control table.
+constexpr int kFirstControlId = 100, kSaveAs = 200;
 
-struct ButtonSpec {
-    int id;
-    const wchar_t* caption;
-    int left, top;
-    void (Form1::*handler)();
-};
-
-// In tab order: the order of creation is the order Tab visits the controls.
-constexpr ButtonSpec kButtons[] = {
-    {101, L"&Paste", 120, 120, &Form1::Command7_Click},
-    {102, L"&Copy", 120, 2040, &Form1::Command6_Click},
-    {103, L"&Clear", 120, 1560, &Form1::Command5_Click},
-    {104, L"&Encode", 120, 600, &Form1::Command4_Click},
-    {105, L"&Save", 120, 2520, &Form1::Command3_Click},
-    {106, L"E&xit", 120, 3480, &Form1::Command2_Click},
-    {107, L"&Decode", 120, 1080, &Form1::Command1_Click},
-    {108, L"&Website", 120, 3000, &Form1::cmdWebsite_Click},
-};
-constexpr int kSaveIndex = 4;
-constexpr int kButtonWidth = 1050, kButtonHeight = 420;
-constexpr int kClientWidth = 10845, kClientHeight = 4605;
+constexpr int IdOf(std::size_t row) {
+    return kFirstControlId + static_cast<int>(row);
+}
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 // The calls for per-monitor DPI came with Windows 10; older systems have one DPI for all.
@@ -81,23 +64,31 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
     hwnd_ = CreateWindowExW(0, kClassName, L"Form1", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                             nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
-    if (!text1_.Create(hwnd_, kText1)) return false;
-    text1_.AddMenuEntry({u"Save Result As\u2026\tCtrl+Shift+S", kSaveAs,
-                         [this] { return IsWindowEnabled(buttons_[kSaveIndex]) != FALSE; }});
-    for (std::size_t k = 0; k < std::size(kButtons); ++k) {
-        buttons_[k] = CreateWindowExW(
-            0, L"BUTTON", kButtons[k].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-            0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtons[k].id)),
-            instance, nullptr);
+    if (!text1_.Create(hwnd_, IdOf(ControlTable::kText))) return false;
+    text1_.AddMenuEntry({u"Save Result As\u2026\tCtrl+Shift+S", kSaveAs, [this] {
+                             return IsWindowEnabled(controls_[ControlTable::kSave]) != FALSE;
+                         }});
+    // Made in the table's order, which is the order Tab visits them.
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        const ControlTable::Control& row = ControlTable::kControls[k];
+        if (k == ControlTable::kText) {
+            controls_[k] = text1_.Handle();
+            continue;
+        }
+        // A check box has three states so that 2 (greyed) can be shown; a click toggles it
+        // between clear and ticked.
+        const DWORD kind =
+            row.kind == ControlTable::Kind::CheckBox ? BS_3STATE : DWORD{BS_PUSHBUTTON};
+        controls_[k] = CreateWindowExW(0, L"BUTTON", WideOf(std::u16string(row.caption)).c_str(),
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, 0, 0, 0, 0, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(k))),
+                                       instance, nullptr);
     }
-    // Three states so that 2 (greyed) can be shown; a click toggles between clear and ticked.
-    chkWrap_ = CreateWindowExW(
-        0, L"BUTTON", L"Wrap", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_3STATE, 0, 0, 0, 0, hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kChkWrap)), instance, nullptr);
 
     // The client area at the monitor's DPI, with the frame around it.
     const UINT dpi = Dpi();
-    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    RECT frame{0, 0, Scale(ControlTable::kClientWidth, dpi),
+               Scale(ControlTable::kClientHeight, dpi)};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     if (const auto adjust = User32Function<AdjustForDpi>("AdjustWindowRectExForDpi")) {
         adjust(&frame, kStyle, FALSE, 0, dpi);
@@ -122,11 +113,11 @@ void Win32FormWindow::Layout(UINT dpi) {
         MoveWindow(control, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi),
                    Scale(height, dpi), TRUE);
     };
-    place(text1_.Handle(), 1260, 60, 9495, 4455);
-    for (std::size_t k = 0; k < std::size(kButtons); ++k) {
-        place(buttons_[k], kButtons[k].left, kButtons[k].top, kButtonWidth, kButtonHeight);
+    controls_[ControlTable::kText] = text1_.Handle();
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        const ControlTable::Control& row = ControlTable::kControls[k];
+        place(controls_[k], row.left, row.top, row.width, row.height);
     }
-    place(chkWrap_, 240, 4080, 915, 315);
 
     // The system's message font, at this monitor's DPI.
     NONCLIENTMETRICSW metrics{};
@@ -140,9 +131,10 @@ void Win32FormWindow::Layout(UINT dpi) {
             metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
     }
     HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    for (HWND control : buttons_)
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    SendMessageW(chkWrap_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        if (k == ControlTable::kText) continue;  // the box keeps its own font
+        SendMessageW(controls_[k], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
     if (font_) DeleteObject(font_);
     font_ = font;
 }
@@ -201,26 +193,31 @@ void Win32FormWindow::OnCommand(int id) {
     if (id == IDOK) {
         // Enter on a button presses it, as Space does.
         HWND focus = GetFocus();
-        for (std::size_t k = 0; k < std::size(kButtons); ++k) {
-            if (focus == buttons_[k] && IsWindowEnabled(focus)) OnCommand(kButtons[k].id);
+        for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+            if (focus == controls_[k] && ControlTable::kControls[k].click &&
+                IsWindowEnabled(focus)) {
+                OnCommand(IdOf(k));
+            }
         }
         return;
     }
-    if (id == kChkWrap) {
+    if (id == IdOf(ControlTable::kWrap)) {
         SetWrapValue(WrapValue() == 1 ? 0 : 1);
         return;
     }
-    if (id == kSaveAs && form_) {
+    if (!form_) return;
+    if (id == kSaveAs) {
         form_->SaveAs_Click();
-        text1_.Flush();
+    } else if (id >= kFirstControlId && id < IdOf(ControlTable::kCount)) {
+        const auto click =
+            ControlTable::kControls[static_cast<std::size_t>(id - kFirstControlId)].click;
+        if (!click) return;
+        (form_->*click)();
+    } else {
         return;
     }
-    for (const ButtonSpec& button : kButtons) {
-        if (button.id != id || !form_) continue;
-        (form_->*button.handler)();
-        // The handler's last text shows now, written once.
-        text1_.Flush();
-    }
+    // The handler's last text shows now, written once.
+    text1_.Flush();
 }
 
 std::u16string Win32FormWindow::Text() const {
@@ -232,7 +229,7 @@ void Win32FormWindow::SetText(const std::u16string& text) {
 }
 
 int Win32FormWindow::WrapValue() const {
-    switch (SendMessageW(chkWrap_, BM_GETCHECK, 0, 0)) {
+    switch (SendMessageW(controls_[ControlTable::kWrap], BM_GETCHECK, 0, 0)) {
         case BST_CHECKED:
             return 1;
         case BST_INDETERMINATE:
@@ -244,11 +241,11 @@ int Win32FormWindow::WrapValue() const {
 
 void Win32FormWindow::SetWrapValue(int value) {
     const WPARAM state = value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
-    SendMessageW(chkWrap_, BM_SETCHECK, state, 0);
+    SendMessageW(controls_[ControlTable::kWrap], BM_SETCHECK, state, 0);
 }
 
 void Win32FormWindow::SetSaveEnabled(bool enabled) {
-    EnableWindow(buttons_[kSaveIndex], enabled);
+    EnableWindow(controls_[ControlTable::kSave], enabled);
 }
 
 void Win32FormWindow::SetCaption(const std::u16string& caption) {
@@ -273,26 +270,25 @@ std::optional<std::u16string> Win32FormWindow::ClipboardText() {
     return Win32Clipboard::Text(hwnd_);
 }
 
-std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& suggestedName) {
+std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& folder,
+                                                             const std::u16string& suggestedName) {
     text1_.Flush();
     // Long paths fit: the dialog fills the buffer up to its size.
     std::wstring path = WideOf(suggestedName);
     path.resize(32768, L'\0');
-    const std::wstring folder =
-        saveAsFolder_.empty() ? WideOf(Win32FileOutput().PathFor(u"")) : saveAsFolder_;
+    const std::wstring initial = WideOf(folder);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = hwnd_;
     dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrInitialDir = initial.c_str();
     dialog.lpstrTitle = L"Save Result As";
     dialog.Flags =
         OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;
     path.resize(wcslen(path.c_str()));
-    if (dialog.nFileOffset > 0) saveAsFolder_ = path.substr(0, dialog.nFileOffset);
     return U16Of(path);
 }
 

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <array>
+
+#include "ControlTable.h"
 #include "FormWindow.h"
 #include "Win32TextBox.h"
 
@@ -34,7 +37,8 @@ class Win32FormWindow : public FormWindow {
     void ClearClipboard() override;
     void SetClipboardText(const std::u16string& text) override;
     std::optional<std::u16string> ClipboardText() override;
-    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override;
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
+                                                const std::u16string& suggestedName) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -58,11 +62,10 @@ class Win32FormWindow : public FormWindow {
     double ToTwips(long pixels) const;
 
     HWND hwnd_ = nullptr;
-    HWND buttons_[8] = {};
-    HWND chkWrap_ = nullptr;
+    // Every control, by its row in the control table.
+    std::array<HWND, ControlTable::kCount> controls_{};
     HFONT font_ = nullptr;
     mutable Win32TextBox text1_;
     Form1* form_ = nullptr;
     int showCommand_ = SW_SHOWNORMAL;
-    std::wstring saveAsFolder_;  // the folder of the last Save As, empty until then
 };

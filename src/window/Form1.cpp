@@ -7,6 +7,7 @@
 #include "CharClass.h"
 #include "MimeFileName.h"
 #include "OstraneFacts.h"
+#include "PastedPart.h"
 #include "Utf16.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::size_t kLineLength = 80;
 const std::u16string kLineBreak = u"\r\n";
-const std::u16string kBlankLine = u"\r\n\r\n";
 
 std::u16string Ascii(const char* s) {
     std::u16string out;
@@ -36,39 +36,6 @@ std::u16string Wrap(const std::u16string& encoding) {
         wrapped.append(kLineBreak);
     }
     return wrapped;
-}
-
-// Where the trailer of a MIME part starts in the text after its header: the next blank line, or
-// a line beginning with "-" (a boundary; Base64 never holds "-"), whichever comes first.
-std::size_t FindTail(const std::u16string& body) {
-    if (!body.empty() && body.front() == u'-') return 0;
-    return std::min(body.find(kBlankLine), body.find(u"\r\n-"));
-}
-
-// The header Decode is about to cut, as the text holds it before its spaces are stripped: from
-// the start to the first line that is blank once spaces are gone, when the first character
-// that is not a space is "-". Spaces matter in a header (folded lines, quoted names), and Decode
-// strips them all. A quick search from line feed to line feed, looking only around each, ends at
-// the blank line; nothing is copied but the header.
-std::u16string PastedHeader(const std::u16string& text) {
-    const std::size_t n = text.size();
-    auto skipSpaces = [&](std::size_t p) {
-        while (p < n && text[p] == u' ') ++p;
-        return p;
-    };
-    const std::size_t start = skipSpaces(0);
-    if (start == n || text[start] != u'-') return {};
-    for (std::size_t lf = Utf16::Find(text.data(), start, n, u'\n'); lf < n;
-         lf = Utf16::Find(text.data(), lf + 1, n, u'\n')) {
-        std::size_t cr = lf;
-        while (cr > start && text[cr - 1] == u' ') --cr;
-        if (cr == start || text[cr - 1] != u'\r') continue;
-        std::size_t p = skipSpaces(lf + 1);
-        if (p == n || text[p] != u'\r') continue;
-        p = skipSpaces(p + 1);
-        if (p < n && text[p] == u'\n') return text.substr(0, cr - 1);
-    }
-    return {};
 }
 
 }  // namespace
@@ -129,6 +96,7 @@ void Form1::Form_Load() {
     window_.SetCaption(kCaption);
     EncodedFileName = files_.PathFor(u"encoded-64.fil");
     DecodedFileName = files_.PathFor(u"decoded-64.fil");
+    SaveAsFolder = files_.HomeFolder();
     mCentreForm::CentreForm(window_);
     window_.Show();
 }
@@ -168,22 +136,19 @@ void Form1::Command1_Click() {
         ShowMessage(message);
     };
 
-    CutHeader = PastedHeader(text);
+    CutHeader = PastedPart::PastedHeader(text);
     const std::size_t before = text.size();
     text = mStripStr::StripStr(text, u" ", u"", false);
     boxStale = text.size() != before;
 
-    if (!text.empty() && text.front() == u'-') {
-        const std::size_t header = text.find(kBlankLine);
-        if (header != std::u16string::npos) {
-            text.erase(0, header + kBlankLine.size());
-            boxStale = true;
-            showWithText(u"Found MIME header and removed it");
-            const std::size_t tail = FindTail(text);
-            if (tail != std::u16string::npos) {
-                showWithText(u"Found MIME tail and removed it");
-                text.erase(tail);
-            }
+    if (const std::optional<std::size_t> body = PastedPart::BodyStart(text)) {
+        text.erase(0, *body);
+        boxStale = true;
+        showWithText(u"Found MIME header and removed it");
+        const std::size_t tail = PastedPart::TrailerStart(text);
+        if (tail != std::u16string::npos) {
+            showWithText(u"Found MIME tail and removed it");
+            text.erase(tail);
         }
     }
     mStripStr::StripLeading(text, u" ");
@@ -210,8 +175,10 @@ void Form1::SaveAs_Click() {
         ShowMessage(u"Nothing decoded yet!", u"Save error");
         return;
     }
-    const std::optional<std::u16string> path = window_.AskSaveAsPath(SuggestedName());
+    const std::optional<std::u16string> path = window_.AskSaveAsPath(SaveAsFolder, SuggestedName());
     if (!path) return;
+    // The next Save As opens where this one saved.
+    SaveAsFolder = files_.FolderOf(*path);
     // The attachment exactly: nothing appended.
     SaveResult(*path, "");
 }

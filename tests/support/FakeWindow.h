@@ -30,6 +30,7 @@ class FakeWindow : public FormWindow {
     bool clipboardUnreadable = false;         // holds text that cannot be read
     int clipboardClears = 0;
     std::vector<std::u16string> saveAsSuggestions;  // every Save As question, in order
+    std::vector<std::u16string> saveAsFolders;      // and the folder it opened in
     std::optional<std::u16string> saveAsAnswer;     // nothing: the user cancels
     double screenWidth = 19200, screenHeight = 10800;
     double width = 11085, height = 5070, left = 0, top = 0;
@@ -60,7 +61,9 @@ class FakeWindow : public FormWindow {
         if (clipboardUnreadable) return std::nullopt;
         return clipboard.value_or(u"");
     }
-    std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) override {
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
+                                                const std::u16string& suggestedName) override {
+        saveAsFolders.push_back(folder);
         saveAsSuggestions.push_back(suggestedName);
         return saveAsAnswer;
     }
@@ -91,6 +94,10 @@ class FakeFileOutput : public FileOutput {
 
     std::u16string PathFor(const std::u16string& fileName) override {
         return folder + u"/" + fileName;
+    }
+    std::u16string HomeFolder() override { return folder; }
+    std::u16string FolderOf(const std::u16string& path) override {
+        return path.substr(0, path.rfind(u'/'));
     }
 
     std::optional<std::u16string> WriteAll(const std::u16string& path,

@@ -147,8 +147,8 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "Exit: status $status"
 
-# At 144 dpi every control and the window itself are half as large again: the client area is
-# 10845 x 4605 twips, at 10 pixels a 144th of an inch.
+# At 144 dpi every control and the window itself are half as large again: the client area, at
+# 10 twips a pixel.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 wineserver -w
 wine "$exe" >>"$work/wine.log" 2>&1 &
@@ -156,9 +156,11 @@ pid=$!
 window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120) || fail "no window at 144 dpi"
 if [ -n "$window" ]; then
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-    [ "$size" = 1085x461 ] || fail "at 144 dpi the window is $size, not 1085x461"
-    # Exit sits at (120 + 525, 3480 + 210) twips.
-    xdotool mousemove --sync --window "$window" 65 369 click 1
+    want=$(((CLIENT_WIDTH + 5) / 10))x$(((CLIENT_HEIGHT + 5) / 10))
+    [ "$size" = "$want" ] || fail "at 144 dpi the window is $size, not $want"
+    xdotool mousemove --sync --window "$window" \
+        $(((CONTROL_LEFT[Command2] + CONTROL_WIDTH[Command2] / 2) / 10)) \
+        $(((CONTROL_TOP[Command2] + CONTROL_HEIGHT[Command2] / 2) / 10)) click 1
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "Exit at 144 dpi: status $status"

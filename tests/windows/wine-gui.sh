@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Helpers for driving the real ostrane.exe under Wine on an X server (sourced by the tests).
 # The window has no window manager around it: its X window is its client area, where the
-# controls sit at their twip positions / 15 (Wine runs at 96 dpi).
+# controls sit at their places in the control table.
 
 # start_wine PREFIX: a fresh prefix, booted.
 start_wine() {
@@ -37,18 +37,26 @@ wait_gone() {
     return 1
 }
 
-# Button centres in pixels, from the control table (left 120, width 1050, height 420 twips).
-declare -A BUTTON_TOP=([Paste]=120 [Encode]=600 [Decode]=1080 [Clear]=1560 [Copy]=2040
-                       [Save]=2520 [Website]=3000 [Exit]=3480)
+# The control table, as the build wrote it for scripts (positions in twips; Wine runs at 96 dpi,
+# 15 twips a pixel). OSTRANE_CONTROLS names the file; by default the one beside the program.
+source "${OSTRANE_CONTROLS:-$(dirname "${exe:-.}")/controls.sh}"
 
-# click WINDOW BUTTON-NAME
+# click_control WINDOW NAME: a click in the middle of the control of that name in the table.
+click_control() {
+    local name=$2
+    xdotool mousemove --sync --window "$1" \
+        $(((CONTROL_LEFT[$name] + CONTROL_WIDTH[$name] / 2) / 15)) \
+        $(((CONTROL_TOP[$name] + CONTROL_HEIGHT[$name] / 2) / 15)) click 1
+}
+
+# click WINDOW CAPTION: the button whose caption (without its "&") that is, as a user finds it.
 click() {
-    xdotool mousemove --sync --window "$1" 43 $(((BUTTON_TOP[$2] + 210) / 15)) click 1
+    click_control "$1" "${CONTROL_NAMED[$2]}"
 }
 
 # click_text_box WINDOW: puts the focus in the text box.
 click_text_box() {
-    xdotool mousemove --sync --window "$1" 400 150 click 1
+    click_control "$1" text1
 }
 
 # set_clipboard TEXT-FILE: another X client owns the clipboard and serves the file's text.

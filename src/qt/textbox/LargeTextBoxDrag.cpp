@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Drag and drop: the selection dragged out or within the box, text or a local file dropped in.
-#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
-#include <string>
 
 #include "LargeTextBox.h"
 #include "QtText.h"
 #include "Utf16.h"
-#include "Windows1252.h"
 
 namespace {
 
@@ -28,16 +21,6 @@ QString LocalFileOf(const QMimeData* data) {
         if (url.isLocalFile()) return url.toLocalFile();
     }
     return {};
-}
-
-// A file's bytes as text, as Paste would have them: UTF-8 when they are valid UTF-8 (an initial
-// byte order mark dropped), otherwise each byte as its Windows-1252 character.
-std::u16string TextOfBytes(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return U16StringOf(text);
-    return Windows1252::FromBytes(
-        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -62,35 +45,6 @@ void LargeTextBox::startDrag() {
 
 bool LargeTextBox::acceptsDrop(const QMimeData* data) const {
     return data && (data->hasText() || !LocalFileOf(data).isEmpty());
-}
-
-std::optional<std::u16string> LargeTextBox::droppedText(const QMimeData* data) {
-    const QString path = LocalFileOf(data);
-    if (path.isEmpty()) return Utf16::ToLf(ViewOf(data->text()));
-    QFile file(path);
-    QString failure;
-    if (!QFileInfo(path).isFile()) {
-        failure = tr("it is not a file");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
-    }
-    QByteArray bytes;
-    if (failure.isEmpty()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) failure = file.errorString();
-    }
-    if (!failure.isEmpty()) {
-        // Shown once the drop is over, so that the other program is not kept waiting.
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Drop error"),
-                                    tr("Could not read %1: %2. The text box is unchanged.")
-                                        .arg(QDir::toNativeSeparators(path), failure),
-                                    QMessageBox::Ok, this);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        return std::nullopt;
-    }
-    return Utf16::ToLf(TextOfBytes(bytes));
 }
 
 void LargeTextBox::dragEnterEvent(QDragEnterEvent* e) {
@@ -152,17 +106,21 @@ void LargeTextBox::dropEvent(QDropEvent* e) {
         afterEdit({movedAt, movedAt + moved.size()});
         return;
     }
-    std::optional<std::u16string> text = droppedText(e->mimeData());
-    if (!text) {
-        e->ignore();
-        return;
-    }
     e->acceptProposedAction();
     if (e->source() == this) e->setDropAction(Qt::CopyAction);
-    // The dropped text goes in at the drop point and stays selected, as one edit.
-    setSelection(static_cast<qsizetype>(at), static_cast<qsizetype>(at));
-    replaceSelection(*text, LargeText::EditKind::Other);
+    const QString path = LocalFileOf(e->mimeData());
+    if (!path.isEmpty()) {
+        emit fileDropped(path, static_cast<qsizetype>(at));
+        return;
+    }
+    insertDropped(static_cast<qsizetype>(at), ViewOf(e->mimeData()->text()));
+}
+
+void LargeTextBox::insertDropped(qsizetype position, std::u16string_view text) {
+    const std::u16string lf = Utf16::ToLf(text);
+    setSelection(position, position);
+    replaceSelection(lf, LargeText::EditKind::Other);
     const std::size_t end = caret_;
-    setSelection(static_cast<qsizetype>(end - text->size()), static_cast<qsizetype>(end));
+    setSelection(static_cast<qsizetype>(end - lf.size()), static_cast<qsizetype>(end));
     setFocus(Qt::OtherFocusReason);
 }

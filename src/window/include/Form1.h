@@ -53,6 +53,8 @@ class Form1 {
     // The MIME header the latest Decode cut off, as pasted (spaces and all); empty when it cut
     // none.
     std::u16string CutHeader;
+    // Where Save As opens: the user's home folder at first, then the folder it saved in last.
+    std::u16string SaveAsFolder;
 };
 
 // The message for a character Encode cannot convert, with its line and column (1-based,

@@ -35,9 +35,10 @@ class FormWindow {
     virtual void SetClipboardText(const std::u16string& text) = 0;
     virtual std::optional<std::u16string> ClipboardText() = 0;
 
-    // Save As: asks the user for a file to save to, in a standard dialog that opens in the
-    // folder used last with suggestedName filled in. Nothing when the user cancels.
-    virtual std::optional<std::u16string> AskSaveAsPath(const std::u16string& suggestedName) = 0;
+    // Save As: asks the user for a file to save to, in a standard dialog that opens in folder
+    // with suggestedName filled in. Nothing when the user cancels.
+    virtual std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
+                                                        const std::u16string& suggestedName) = 0;
 
     // Geometry in twips (1/1440 inch). Move keeps the size.
     virtual double ScreenWidth() const = 0;

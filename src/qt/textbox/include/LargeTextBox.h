@@ -11,10 +11,11 @@
 // Its text has LF line breaks (as Qt's own boxes do); Text and SetText speak the program's
 // CR LF. Every character is kept as given, no-break spaces included.
 //
-// LargeTextBox.cpp holds the widget (text, layout, painting, caret), LargeTextBoxInput.cpp its
-// input (keys, mouse, input methods, context menu), LargeTextBoxDrag.cpp drag and drop, and
-// LargeTextBoxCharacters.cpp the grapheme clusters the caret steps over; the accessibility
-// adapter and the data handed to other programs are classes of their own.
+// LargeTextBox.cpp holds the widget's text, editing and caret movement, LargeTextBoxView.cpp its
+// layout, painting and blinking caret, LargeTextBoxInput.cpp its input (keys, mouse, input
+// methods, context menu), LargeTextBoxDrag.cpp drag and drop (a dropped file is handed to the
+// window), and LargeTextBoxCharacters.cpp the grapheme clusters the caret steps over; the
+// accessibility adapter and the data handed to other programs are classes of their own.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -91,6 +92,10 @@ class LargeTextBox : public QAbstractScrollArea {
     // Undo, Redo, Cut, Copy, Paste, Delete and Select All; the caller owns it.
     QMenu* createStandardContextMenu();
 
+    // Puts text (line breaks of any kind) in at position, selected, as one edit: what a drop
+    // does.
+    void insertDropped(qsizetype position, std::u16string_view text);
+
   public slots:
     void selectAll();
     void copy();
@@ -102,6 +107,8 @@ class LargeTextBox : public QAbstractScrollArea {
     void insertPlainText(const QString& text);
 
   signals:
+    // A local file was dropped at position; what becomes of it is the window's business.
+    void fileDropped(const QString& path, qsizetype position);
     void textChanged();
     void selectionChanged();
     void cursorPositionChanged();
@@ -169,7 +176,6 @@ class LargeTextBox : public QAbstractScrollArea {
     // Dragging the selection out, and text or a file dropped in.
     void startDrag();
     bool acceptsDrop(const QMimeData* data) const;
-    std::optional<std::u16string> droppedText(const QMimeData* data);
     void selectionMaybeChanged(std::size_t oldAnchor, std::size_t oldCaret);
 
     LargeText text_;

@@ -236,6 +236,18 @@ TEST(Codec, AllByteValuesRoundTrip) {
     }
 }
 
+// Bytes as they are (UTF-8, for one) encode as the same bytes held as Windows-1252 characters.
+TEST(EncodeBytes, AgreesWithTheTextEncoderAtEveryLength) {
+    std::mt19937 random(4455);
+    std::string bytes;
+    for (std::size_t length = 0; length < 3 * 1024 + 8; ++length) {
+        const std::u16string expected = EncodeText(Windows1252::FromBytes(bytes));
+        ASSERT_EQ(mRadix64::EncodeBytes(bytes), expected) << length;
+        bytes.push_back(static_cast<char>(random() % 256));
+    }
+    EXPECT_EQ(mRadix64::EncodeBytes("\xE2\x82\xAC"), u"4oKs");
+}
+
 TEST(Codec, RandomTextsAgreeWithTheReference) {
     std::mt19937 random(20091508);
     // Mostly alphabet, with noise, padding, line breaks and characters without a byte.

@@ -14,7 +14,7 @@ namespace {
 using ControlTable::kControls;
 using ControlTable::Kind;
 
-TEST(ControlTable, TheButtonColumnReadsFromPasteToExitWithWrapBelow) {
+TEST(ControlTable, TheButtonColumnReadsFromPasteToExitWithTheCheckBoxesBelow) {
     std::vector<const ControlTable::Control*> column;
     for (const auto& c : kControls) {
         if (c.kind != Kind::TextBox) column.push_back(&c);
@@ -23,7 +23,7 @@ TEST(ControlTable, TheButtonColumnReadsFromPasteToExitWithWrapBelow) {
     std::vector<std::string> captions;
     for (auto* c : column) captions.push_back(U8(std::u16string(c->caption)));
     EXPECT_EQ(captions, (std::vector<std::string>{"&Paste", "&Encode", "&Decode", "&Clear", "&Copy",
-                                                  "&Save", "&Website", "E&xit", "Wrap"}));
+                                                  "&Save", "&Website", "E&xit", "Wrap", "&UTF-8"}));
     // The text box fills the rest of the window, right of the column.
     const auto& box = kControls[ControlTable::kText];
     for (auto* c : column) EXPECT_LT(c->left + c->width, box.left) << c->name;
@@ -49,7 +49,12 @@ TEST(ControlTable, EveryButtonRunsItsOwnCommandAndHasANameForScreenReaders) {
     std::map<char16_t, int> accessKeys;
     for (const auto& c : kControls) {
         EXPECT_FALSE(c.accessibleName.empty()) << c.name;
-        EXPECT_EQ(c.kind == Kind::Button, c.click != nullptr) << c.name;
+        // Every button runs a command; a check box may (UTF-8 shows a result again).
+        if (c.kind == Kind::Button) {
+            EXPECT_NE(c.click, nullptr) << c.name;
+        } else if (c.kind == Kind::TextBox) {
+            EXPECT_EQ(c.click, nullptr) << c.name;
+        }
         if (c.click) {
             EXPECT_EQ(std::count(handlers.begin(), handlers.end(), c.click), 0) << c.name;
             handlers.push_back(c.click);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ControlTable.h"
 #include "LargeTextBox.h"
 #include "OstraneFacts.h"
 #include "QtFormWindow.h"
@@ -71,7 +72,7 @@ TEST_F(DesktopIntegrationTest, WindowIconIsThePictureInstalledForTheDesktop) {
 
 TEST_F(DesktopIntegrationTest, EveryControlHasAnAccessibleName) {
     const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(controls.size(), 10);
+    ASSERT_EQ(controls.size(), static_cast<qsizetype>(ControlTable::kCount));
     QStringList names;
     for (QWidget* control : controls) {
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(control);

@@ -51,8 +51,10 @@ TEST_F(FeedbackTest, EncodeErrorNamesAnInvisibleCharacterByItsCode) {
     Press("Command4");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Encode error");
-    EXPECT_EQ(messages[0].text,
-              "Cannot encode U+202E at line 1, column 4: it has no Windows-1252 code.");
+    EXPECT_EQ(
+        messages[0].text,
+        "Cannot encode U+202E at line 1, column 4: it has no Windows-1252 code. Tick UTF-8 to "
+        "encode it.");
     EXPECT_EQ(window.Text(), u"abc\u202Edef");
 }
 

@@ -158,7 +158,7 @@ TEST_F(Form1Test, EncodeErrorNamesTheCharacterAndChangesNothing) {
     EXPECT_EQ(window.messages[0].title, u"Encode error");
     EXPECT_EQ(U8(window.messages[0].text),
               "Cannot encode \"\xF0\x9F\x98\x80\" (U+1F600) at line 3, column 7: it has no "
-              "Windows-1252 code.");
+              "Windows-1252 code. Tick UTF-8 to encode it.");
     EXPECT_EQ(window.text, bad);
     EXPECT_EQ(form.LatestResult(), u"SGVsbG8=");
     EXPECT_FALSE(form.Encoded);
@@ -172,19 +172,26 @@ TEST(UnencodableMessage, CountsLinesAndColumnsAsTheUserSeesThem) {
         std::string expected;
     } cases[] = {
         {u"\u0142", 0,
-         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 1: it has no Windows-1252 code."},
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 1: it has no Windows-1252 code. "
+         "Tick UTF-8 to encode it."},
         {u"a\r\nb\nc\rd\u0142", 8,
-         "Cannot encode \"\xC5\x82\" (U+0142) at line 4, column 2: it has no Windows-1252 code."},
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 4, column 2: it has no Windows-1252 code. "
+         "Tick UTF-8 to encode it."},
         {u"\U0001F600\u0142", 2,
-         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 2: it has no Windows-1252 code."},
+         "Cannot encode \"\xC5\x82\" (U+0142) at line 1, column 2: it has no Windows-1252 code. "
+         "Tick UTF-8 to encode it."},
         {u"ab" + std::u16string(1, char16_t(0xDC00)), 2,
          "Cannot encode an unpaired surrogate (U+DC00) at line 1, column 3: it has no Windows-1252 "
-         "code."},
+         "code."},  // UTF-8 has no form for it either
     };
     for (const Case& k : cases) {
         char32_t c = k.text[k.position];
         EXPECT_EQ(U8(UnencodableMessage(k.text, k.position, c)), k.expected);
     }
+    // Written as UTF-8, only an unpaired surrogate stops Encode, and the message says why.
+    EXPECT_EQ(U8(UnencodableMessage(u"a\r\n\xDC00", 3, 0xDC00, TextCharset::Utf8)),
+              "Cannot encode an unpaired surrogate (U+DC00) at line 2, column 1: it has no UTF-8 "
+              "form.");
 }
 
 // A character is quoted only when it shows as itself; one that draws nothing or acts on the text
@@ -216,7 +223,7 @@ TEST(UnencodableMessage, QuotesOnlyWhatIsVisibleOnItsOwn) {
         std::string column = std::to_string(k.position + 1);
         EXPECT_EQ(U8(UnencodableMessage(k.text, k.position, c)),
                   "Cannot encode " + k.shown + " at line 1, column " + column +
-                      ": it has no Windows-1252 code.");
+                      ": it has no Windows-1252 code. Tick UTF-8 to encode it.");
     }
 }
 

@@ -300,7 +300,8 @@ TEST_F(HostileInputTest, NulAndControlCharactersAreShownKeptAndSaved) {
 }
 
 TEST_F(HostileInputTest, CharactersWithoutACodeStopEncodeAndAreSkippedByDecode) {
-    const std::u16string tail = u": it has no Windows-1252 code.";
+    const std::u16string tail = u": it has no Windows-1252 code. Tick UTF-8 to encode it.";
+    const std::u16string surrogateTail = u": it has no Windows-1252 code.";
     const std::u16string emoji = u"\U0001F600";
     struct Case {
         const char* name;
@@ -311,13 +312,13 @@ TEST_F(HostileInputTest, CharactersWithoutACodeStopEncodeAndAreSkippedByDecode) 
         {"surrogate pair", emoji,
          u"Cannot encode \"" + emoji + u"\" (U+1F600) at line 2, column 3" + tail},
         {"unpaired high surrogate", std::u16string(1, char16_t{0xD83D}),
-         u"Cannot encode an unpaired surrogate (U+D83D) at line 2, column 3" + tail},
+         u"Cannot encode an unpaired surrogate (U+D83D) at line 2, column 3" + surrogateTail},
         {"unpaired low surrogate", std::u16string(1, char16_t{0xDE00}),
-         u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + tail},
+         u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + surrogateTail},
         // Draws nothing: named by its code alone.
         {"noncharacter", u"\uFFFF", u"Cannot encode U+FFFF at line 2, column 3" + tail},
         {"pair reversed", std::u16string{char16_t{0xDE00}, char16_t{0xD83D}},
-         u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + tail},
+         u"Cannot encode an unpaired surrogate (U+DE00) at line 2, column 3" + surrogateTail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

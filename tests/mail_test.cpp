@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MimeFileName.h"
+#include "MimeHeader.h"
 #include "PastedPart.h"
 #include "TestText.h"
 
@@ -167,6 +168,63 @@ TEST(PastedPart, FindsTheHeaderAndTheTrailerWhereDecodeCutsThem) {
         EXPECT_EQ(PastedPart::TrailerStart(std::u16string_view(c.text).substr(*body)), c.trailer)
             << c.what;
     }
+}
+
+TEST(PastedPart, AWholeMessageFromItsFirstFieldOnlyWhenAsked) {
+    const struct {
+        const char* what;
+        std::u16string text;  // spaces taken out
+        std::optional<std::size_t> body;
+    } cases[] = {
+        {"a message", u"From:a@b\r\nContent-Type:text/plain\r\n\r\nSGVsbG8=", 37},
+        {"a field name of letters, digits and dashes", u"X-Spam-2:no\r\n\r\nQQ==", 15},
+        {"Base64 has no colon", u"SGVsbG8=\r\n\r\nSGVsbG8=", std::nullopt},
+        {"no name before the colon", u":x\r\n\r\nQQ==", std::nullopt},
+        {"a colon on a later line only", u"QUJD\r\nA:b\r\n\r\nQQ==", std::nullopt},
+        {"no blank line", u"From:a@b\r\nSGVsbG8=", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PastedPart::BodyStart(c.text, true), c.body) << c.what;
+        // Not asked: only a boundary line starts a header.
+        EXPECT_EQ(PastedPart::BodyStart(c.text, false), std::nullopt) << c.what;
+    }
+    EXPECT_EQ(U8(PastedPart::PastedHeader(u"From: a@b\r\nTo: c\r\n\r\nQQ==", true)),
+              "From: a@b\r\nTo: c");
+    EXPECT_EQ(U8(PastedPart::PastedHeader(u"From: a@b\r\nTo: c\r\n\r\nQQ==", false)), "");
+}
+
+TEST(MimeHeader, TheCharsetOfContentType) {
+    const struct {
+        const char* what;
+        std::u16string header;
+        std::optional<std::u16string> charset;
+    } cases[] = {
+        {"quoted", u"--b\r\nContent-Type: text/plain; charset=\"UTF-8\"", u"UTF-8"},
+        {"unquoted, then a semicolon", u"Content-Type: text/plain; charset=utf-8;", u"utf-8"},
+        {"any case, folded", u"content-TYPE: text/html;\r\n\tCharSet=iso-8859-1", u"iso-8859-1"},
+        {"more parameters after", u"Content-Type: text/plain; charset=koi8-r; format=flowed",
+         u"koi8-r"},
+        {"a comment after", u"Content-Type: text/plain; charset=us-ascii (plain)", u"us-ascii"},
+        {"RFC 2231 form", u"Content-Type: text/plain; charset*=us-ascii'en'utf-8", u"utf-8"},
+        {"none named", u"Content-Type: image/png; name=\"a.png\"", std::nullopt},
+        {"empty", u"Content-Type: text/plain; charset=\"\"", std::nullopt},
+        {"no Content-Type", u"Content-Disposition: inline; charset=utf-8", std::nullopt},
+        {"two: the first counts", u"Content-Type: text/plain; charset=utf-8; charset=latin1",
+         u"utf-8"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::u16string> charset = MimeHeader::ContentCharset(c.header);
+        EXPECT_EQ(charset ? U8(*charset) : "<none>", c.charset ? U8(*c.charset) : "<none>")
+            << c.what;
+    }
+    using MimeHeader::Charset;
+    EXPECT_EQ(MimeHeader::CharsetNamed(u"UTF8"), Charset::Utf8);
+    for (const char16_t* name :
+         {u"windows-1252", u"CP1252", u"ISO-8859-1", u"latin1", u"us-ascii", u"ASCII"}) {
+        EXPECT_EQ(MimeHeader::CharsetNamed(name), Charset::Windows1252) << U8(name);
+    }
+    EXPECT_EQ(MimeHeader::CharsetNamed(u"koi8-r"), Charset::Unknown);
+    EXPECT_EQ(MimeHeader::CharsetNamed(u"utf-16"), Charset::Unknown);
 }
 
 TEST(PastedPart, TheHeaderAsPastedKeepsItsSpaces) {

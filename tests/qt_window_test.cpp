@@ -36,7 +36,8 @@ TEST_F(QtWindowTest, StartsCentredInItsStartUpState) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.windowTitle().startsWith("Ostrane - v1.01 - "));
     EXPECT_TRUE(window.windowTitle().endsWith("15th August 2009"));
-    EXPECT_EQ(window.size(), QSize(723, 307));
+    EXPECT_EQ(window.size(),
+              QSize(ControlTable::kClientWidth / 15, ControlTable::kClientHeight / 15));
     EXPECT_FALSE(Child<QPushButton>("Command3")->isEnabled());
     EXPECT_EQ(Child<QCheckBox>("chkWrap")->checkState(), Qt::Checked);
     EXPECT_TRUE(Box()->toPlainText().isEmpty());
@@ -105,7 +106,7 @@ TEST_F(QtWindowTest, EncodeErrorShowsOneMessageAndKeepsTheText) {
     EXPECT_EQ(messages[0].icon, QMessageBox::Information);
     EXPECT_EQ(messages[0].text,
               QString::fromUtf16(u"Cannot encode \"\u0142\" (U+0142) at line 2, column 2: it has "
-                                 u"no Windows-1252 code."));
+                                 u"no Windows-1252 code. Tick UTF-8 to encode it."));
     EXPECT_EQ(window.Text(), u"ok\r\n \u0142");
 }
 

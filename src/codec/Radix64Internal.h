@@ -106,6 +106,9 @@ struct DecodeState {
 // character without a byte. DecodeChars goes one character at a time through DecodeTable (built
 // first), until the input ends or, from position stop on, a quad is complete.
 void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out);
+// The same for bytes as they are: groups first..last of bytes.
+void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
+                      char16_t* out);
 void DecodeChars(DecodeState& s, std::size_t stop);
 
 // The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the

@@ -52,6 +52,17 @@ void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t las
     }
 }
 
+void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
+                      char16_t* out) {
+    const std::uint32_t* pairs = Tables().pairs.data();
+    for (std::size_t g = first; g < last; ++g, out += 4) {
+        const unsigned char* s = bytes + 3 * g;
+        const auto bits = static_cast<std::uint32_t>(s[0] << 16 | s[1] << 8 | s[2]);
+        PutPair(out, pairs[bits >> 12]);
+        PutPair(out + 2, pairs[bits & 0xFFF]);
+    }
+}
+
 // Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
 // All three are written; the count only moves past those kept, so a shortened group leaves no
 // hole. "=" (64) glued in by the shifts and masks gives no bits to a kept byte.

@@ -132,6 +132,31 @@ std::u16string EncodeText(const std::u16string& text) {
     return result;
 }
 
+std::u16string EncodeBytes(std::string_view bytes) {
+    const std::size_t length = bytes.size();
+    const std::size_t groups = length / 3;
+    BuildEncodeTable();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::u16string result;
+    result.reserve(4 * ((length + 2) / 3));
+    constexpr std::size_t kChunkGroups = 1024;
+    char16_t chunk[4 * kChunkGroups];
+    for (std::size_t first = 0; first < groups; first += kChunkGroups) {
+        const std::size_t last = std::min(groups, first + kChunkGroups);
+        detail::EncodeByteGroups(in, first, last, chunk);
+        result.append(chunk, 4 * (last - first));
+    }
+    if (length % 3 == 0) return result;
+    std::array<unsigned char, 4> group{in[3 * groups], 0, 0, 0};
+    if (length % 3 == 2) group[1] = in[3 * groups + 1];
+    EncodeGroup(group);
+    result.push_back(group[0]);
+    result.push_back(group[1]);
+    result.push_back(length % 3 == 2 ? group[2] : u'=');
+    result.push_back(u'=');
+    return result;
+}
+
 std::u16string DecodeText(const std::u16string& text) {
     const std::size_t length = text.size();
     if (length < 4) return {};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MimeHeader.h"
 
+#include <algorithm>
+
 #include "MimeWords.h"
 
 namespace MimeHeader {
@@ -253,6 +255,20 @@ std::optional<std::u16string> ParameterValue(const std::vector<Parameter>& param
     }
     if (plain) return MimeWords::DecodeEncodedWords(plain->value);
     return std::nullopt;
+}
+
+std::optional<std::u16string> ContentCharset(View header) {
+    const std::optional<std::u16string> type = FieldValue(Fields(header), "content-type");
+    if (!type) return std::nullopt;
+    const std::optional<std::u16string> value = ParameterValue(Parameters(*type), "charset");
+    if (!value) return std::nullopt;
+    // A charset is a token: what follows a space or "(" is a comment (RFC 2045 writes
+    // "charset=us-ascii (Plain text)").
+    View name = Trim(*value);
+    name = name.substr(0, std::min(name.find(u'('), name.size()));
+    name = Trim(name.substr(0, std::min(name.find_first_of(u" \t"), name.size())));
+    if (name.empty()) return std::nullopt;
+    return std::u16string(name);
 }
 
 }  // namespace MimeHeader

@@ -78,6 +78,7 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     }
     text1_ = static_cast<LargeTextBox*>(controls_[ControlTable::kText]);
     chkWrap_ = static_cast<QCheckBox*>(controls_[ControlTable::kWrap]);
+    chkUtf8_ = static_cast<QCheckBox*>(controls_[ControlTable::kUtf8]);
     command3_ = static_cast<QAbstractButton*>(controls_[ControlTable::kSave]);
     // Once the drop is over, so that the other program is not kept waiting by a message.
     connect(text1_, &LargeTextBox::fileDropped, this, &QtFormWindow::InsertDroppedFile,
@@ -91,7 +92,10 @@ void QtFormWindow::ConnectTo(Form1& form) {
     // any size.
     const auto work = [this, &form](void (Form1::*click)()) -> std::size_t {
         const auto box = static_cast<std::size_t>(text1_->characterCount());
-        if (click == &Form1::Command6_Click || click == &Form1::Command1_Click) return box;
+        if (click == &Form1::Command6_Click || click == &Form1::Command1_Click ||
+            click == &Form1::chkUtf8_Click) {
+            return box;
+        }
         if (click == &Form1::Command4_Click) return 4 * box;
         if (click == &Form1::Command3_Click) return form.LatestResult().size();
         return 0;
@@ -141,6 +145,15 @@ void QtFormWindow::SetWrapValue(int value) {
     chkWrap_->setCheckState(value == 1   ? Qt::Checked
                             : value == 2 ? Qt::PartiallyChecked
                                          : Qt::Unchecked);
+}
+
+bool QtFormWindow::Utf8Value() const {
+    return chkUtf8_->isChecked();
+}
+
+void QtFormWindow::SetUtf8Value(bool ticked) {
+    // Programmatic: no clicked signal, so no command runs.
+    chkUtf8_->setChecked(ticked);
 }
 
 void QtFormWindow::SetSaveEnabled(bool enabled) {

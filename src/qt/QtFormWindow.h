@@ -30,6 +30,8 @@ class QtFormWindow : public QWidget, public FormWindow {
     void SetText(const std::u16string& text) override;
     int WrapValue() const override;
     void SetWrapValue(int value) override;
+    bool Utf8Value() const override;
+    void SetUtf8Value(bool ticked) override;
     void SetSaveEnabled(bool enabled) override;
     void SetCaption(const std::u16string& caption) override;
     void ShowMessage(const std::u16string& text, const std::u16string& title) override;
@@ -60,6 +62,7 @@ class QtFormWindow : public QWidget, public FormWindow {
     std::array<QWidget*, ControlTable::kCount> controls_{};
     LargeTextBox* text1_;
     QCheckBox* chkWrap_;
+    QCheckBox* chkUtf8_;
     QAbstractButton* command3_;
     bool inCommand_ = false;         // a button's command is running
     bool textSetInCommand_ = false;  // and has set the text already

@@ -205,6 +205,7 @@ void Win32FormWindow::OnCommand(int id) {
         SetWrapValue(WrapValue() == 1 ? 0 : 1);
         return;
     }
+    if (id == IdOf(ControlTable::kUtf8)) SetUtf8Value(!Utf8Value());  // and its command runs
     if (!form_) return;
     if (id == kSaveAs) {
         form_->SaveAs_Click();
@@ -242,6 +243,15 @@ int Win32FormWindow::WrapValue() const {
 void Win32FormWindow::SetWrapValue(int value) {
     const WPARAM state = value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
     SendMessageW(controls_[ControlTable::kWrap], BM_SETCHECK, state, 0);
+}
+
+bool Win32FormWindow::Utf8Value() const {
+    return SendMessageW(controls_[ControlTable::kUtf8], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32FormWindow::SetUtf8Value(bool ticked) {
+    SendMessageW(controls_[ControlTable::kUtf8], BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED,
+                 0);
 }
 
 void Win32FormWindow::SetSaveEnabled(bool enabled) {

@@ -31,6 +31,8 @@ class Win32FormWindow : public FormWindow {
     void SetText(const std::u16string& text) override;
     int WrapValue() const override;
     void SetWrapValue(int value) override;
+    bool Utf8Value() const override;
+    void SetUtf8Value(bool ticked) override;
     void SetSaveEnabled(bool enabled) override;
     void SetCaption(const std::u16string& caption) override;
     void ShowMessage(const std::u16string& text, const std::u16string& title) override;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
-#include "CharClass.h"
 #include "MimeFileName.h"
+#include "MimeHeader.h"
 #include "OstraneFacts.h"
 #include "PastedPart.h"
 #include "Utf16.h"
+#include "Utf8Text.h"
 #include "Windows1252.h"
 #include "mCentreForm.h"
 #include "mRadix64.h"
@@ -46,40 +48,6 @@ const std::u16string Form1::kCaption =
     u" - Base64 for text and mail, freeware, released " + u"15th August 2009";
 const std::u16string Form1::kHomePage = Ascii(OstraneFacts::kHomePage);
 
-std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
-                                  char32_t character) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t k = 0; k < position; ++k) {
-        const char16_t c = text[k];
-        if (c == u'\n' || (c == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
-            ++line;
-            column = 1;
-        } else if (c == u'\r' || Utf16::IsSecondOfPair(text, k)) {
-            // the CR of a CR LF, or the second half of a pair: no column of its own
-        } else {
-            ++column;
-        }
-    }
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    char where[64];
-    std::snprintf(where, sizeof where, " at line %zu, column %zu", line, column);
-
-    // Only a character that shows as itself is quoted: a bidi override would turn the rest of
-    // the message around, a line separator break it, a control or space show as nothing.
-    std::u16string shown;
-    if (Utf16::IsSurrogate(character)) {
-        shown = u"Cannot encode an unpaired surrogate (" + Ascii(code) + u")";
-    } else if (CharClass::IsVisibleAlone(character)) {
-        shown = u"Cannot encode \"";
-        shown.append(text, position, character >= 0x10000 ? 2 : 1);
-        shown += u"\" (" + Ascii(code) + u")";
-    } else {
-        shown = u"Cannot encode " + Ascii(code);
-    }
-    return shown + Ascii(where) + u": it has no Windows-1252 code.";
-}
-
 Form1::Form1(FormWindow& window, FileOutput& files) : window_(window), files_(files) {}
 
 void Form1::ShowMessage(const std::u16string& text, const std::u16string& title) {
@@ -90,7 +58,9 @@ void Form1::Form_Load() {
     window_.SetSaveEnabled(false);
     Encoded = false;
     window_.SetWrapValue(1);
+    window_.SetUtf8Value(false);
     ResultText.clear();
+    ShownDecoding.reset();
     CutHeader.clear();
     window_.SetText(u"");
     window_.SetCaption(kCaption);
@@ -104,13 +74,26 @@ void Form1::Form_Load() {
 void Form1::Command4_Click() {
     const std::u16string text = window_.Text();
     if (text.empty()) return;
-    try {
-        ResultText = mRadix64::EncodeText(text);
-    } catch (const mRadix64::EncodeError& error) {
-        // Nothing changes: showing an older result as this text's encoding would be a lie.
-        ShowMessage(UnencodableMessage(text, error.Position(), error.Character()), u"Encode error");
-        return;
+    // A character that cannot be written changes nothing: showing an older result as this
+    // text's encoding would be a lie.
+    if (window_.Utf8Value()) {
+        auto bytes = Utf8Text::Write(text);
+        if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
+            ShowMessage(UnencodableMessage(text, *unpaired, text[*unpaired], TextCharset::Utf8),
+                        u"Encode error");
+            return;
+        }
+        ResultText = mRadix64::EncodeBytes(std::get<std::string>(bytes));
+    } else {
+        try {
+            ResultText = mRadix64::EncodeText(text);
+        } catch (const mRadix64::EncodeError& error) {
+            ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
+                        u"Encode error");
+            return;
+        }
     }
+    ShownDecoding.reset();
     if (!ResultText.empty()) {
         if (window_.WrapValue() == 1) {
             window_.SetText(u"Working ...");
@@ -136,12 +119,15 @@ void Form1::Command1_Click() {
         ShowMessage(message);
     };
 
-    CutHeader = PastedPart::PastedHeader(text);
+    // A whole message pasted from its first header field is taken for one only while UTF-8 is
+    // ticked: with the box clear, Decode reads text exactly as it always has.
+    const bool wholeMessages = window_.Utf8Value();
+    CutHeader = PastedPart::PastedHeader(text, wholeMessages);
     const std::size_t before = text.size();
     text = mStripStr::StripStr(text, u" ", u"", false);
     boxStale = text.size() != before;
 
-    if (const std::optional<std::size_t> body = PastedPart::BodyStart(text)) {
+    if (const std::optional<std::size_t> body = PastedPart::BodyStart(text, wholeMessages)) {
         text.erase(0, *body);
         boxStale = true;
         showWithText(u"Found MIME header and removed it");
@@ -155,9 +141,76 @@ void Form1::Command1_Click() {
     mStripStr::StripTrailing(text, u" ");
 
     ResultText = mRadix64::DecodeText(text);
-    window_.SetText(ResultText);
+    // The part's own header says how to read its text; the box then shows it so.
+    std::optional<std::u16string> unknownCharset;
+    if (const auto charset = MimeHeader::ContentCharset(CutHeader)) {
+        switch (MimeHeader::CharsetNamed(*charset)) {
+            case MimeHeader::Charset::Utf8:
+                window_.SetUtf8Value(true);
+                break;
+            case MimeHeader::Charset::Windows1252:
+                window_.SetUtf8Value(false);
+                break;
+            case MimeHeader::Charset::Unknown:
+                unknownCharset = charset;
+                break;
+        }
+    }
+    ShownDecoding.reset();
+    const std::size_t badBytes = ShowDecoded();
     Encoded = false;
     window_.SetSaveEnabled(true);
+    if (unknownCharset) {
+        ShowMessage(UnknownCharsetMessage(
+            *unknownCharset, window_.Utf8Value() ? TextCharset::Utf8 : TextCharset::Windows1252));
+    }
+    if (badBytes > 0) ShowMessage(UnreadableBytesMessage(badBytes));
+}
+
+// A fingerprint of the text as the box reads it back: CR LF, a lone CR and a lone LF all count
+// as CR LF (FNV-1a over the code units).
+Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    std::size_t length = 0;
+    const auto add = [&](char16_t c) {
+        hash = (hash ^ c) * 1099511628211ull;
+        ++length;
+    };
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\r' || c == u'\n') {
+            add(u'\r');
+            add(u'\n');
+            if (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+        } else {
+            add(c);
+        }
+    }
+    return {hash, length};
+}
+
+std::size_t Form1::ShowDecoded() {
+    if (!window_.Utf8Value()) {
+        window_.SetText(ResultText);
+        ShownDecoding = FingerprintOf(ResultText);
+        return 0;
+    }
+    const Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
+    window_.SetText(shown.text);
+    ShownDecoding = FingerprintOf(shown.text);
+    return shown.badBytes;
+}
+
+void Form1::chkUtf8_Click() {
+    // Only the unedited result of the last Decode shows again; otherwise the box says how the
+    // next command works.
+    if (!ShownDecoding || FingerprintOf(window_.Text()) != *ShownDecoding) {
+        ShownDecoding.reset();
+        return;
+    }
+    if (const std::size_t badBytes = ShowDecoded(); badBytes > 0) {
+        ShowMessage(UnreadableBytesMessage(badBytes));
+    }
 }
 
 void Form1::Command3_Click() {
@@ -214,6 +267,7 @@ void Form1::Command7_Click() {
         return;
     }
     ResultText.clear();
+    ShownDecoding.reset();
     window_.SetText(*pasted);
     window_.SetSaveEnabled(false);
 }
@@ -225,6 +279,7 @@ void Form1::Command6_Click() {
 
 void Form1::Command5_Click() {
     ResultText.clear();
+    ShownDecoding.reset();
     window_.SetText(u"");
     window_.SetSaveEnabled(false);
 }

@@ -23,6 +23,7 @@ class FakeWindow : public FormWindow {
     std::u16string text;
     std::vector<std::u16string> textWrites;  // every SetText, in order
     int wrap = 0;
+    bool utf8 = false;
     std::optional<bool> saveEnabled;  // unset until the logic sets it
     std::u16string caption;
     std::vector<ShownMessage> messages;
@@ -47,6 +48,8 @@ class FakeWindow : public FormWindow {
     }
     int WrapValue() const override { return wrap; }
     void SetWrapValue(int value) override { wrap = value; }
+    bool Utf8Value() const override { return utf8; }
+    void SetUtf8Value(bool ticked) override { utf8 = ticked; }
     void SetSaveEnabled(bool enabled) override { saveEnabled = enabled; }
     void SetCaption(const std::u16string& c) override { caption = c; }
     void ShowMessage(const std::u16string& t, const std::u16string& title) override {

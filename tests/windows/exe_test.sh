@@ -141,6 +141,39 @@ clipboard_to "$work/copied.txt"
 cmp -s "$work/copied.txt" "$work/tab.txt" ||
     fail "Tab, Space, Tab, Space from the text box: clipboard holds '$(cat "$work/copied.txt")'"
 
+# A UTF-8 part pasted whole: its header ticks the UTF-8 box, the box and Copy show its real
+# text, Save writes its exact bytes. Then Alt+U from the text box shows the result again as
+# Windows-1252, and once more as UTF-8.
+printf -- '--0000abc\nContent-Type: text/plain; charset="UTF-8"\n\nR3LDvMOfZSBhdXMgS8O2bG4=\n--0000abc--\n' \
+    >"$work/utf8-part.txt"
+set_clipboard "$work/utf8-part.txt"
+click "$window" Paste
+click "$window" Decode
+close_message "Project1" || fail "no header message for the UTF-8 part"
+close_message "Project1" || fail "no trailer message for the UTF-8 part"
+click "$window" Copy
+clipboard_to "$work/copied.txt"
+[ "$(cat "$work/copied.txt")" = "Grüße aus Köln" ] ||
+    fail "a UTF-8 part shows '$(cat "$work/copied.txt")', not its text"
+click "$window" Save
+close_message "Save file" || fail "no 'Save file' message after saving the UTF-8 part"
+printf 'Grüße aus Köln\r\n' | cmp - "$profile/decoded-64.fil" || fail "the UTF-8 part's bytes differ"
+# shows TEXT: within 10 s, Copy puts TEXT on the clipboard.
+shows() {
+    for ((i = 0; i < 50; i++)); do
+        click "$window" Copy
+        clipboard_to "$work/copied.txt"
+        [ "$(cat "$work/copied.txt")" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+for shown in "GrÃ¼ÃŸe aus KÃ¶ln" "Grüße aus Köln"; do
+    click_text_box "$window"
+    xdotool key alt+u
+    shows "$shown" || fail "after Alt+U the box shows '$(cat "$work/copied.txt")', not '$shown'"
+done
+
 # Exit ends the program with status 0.
 click "$window" Exit
 status=0

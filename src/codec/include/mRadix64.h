@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace mRadix64 {
 
@@ -40,6 +41,10 @@ class EncodeError : public std::runtime_error {
 // The Base64 encoding of the text's Windows-1252 bytes: 4 * ceil(n / 3) characters, no line
 // breaks. Throws EncodeError, naming the first character without a byte; the text is unchanged.
 std::u16string EncodeText(const std::u16string& text);
+
+// The Base64 encoding of bytes as they are (text already turned into bytes some other way, such
+// as UTF-8): 4 * ceil(n / 3) characters, no line breaks. Never fails.
+std::u16string EncodeBytes(std::string_view bytes);
 
 // The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
 // - a text shorter than 4 characters gives "";

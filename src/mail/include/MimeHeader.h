@@ -43,4 +43,8 @@ std::vector<Parameter> Parameters(std::u16string_view value);
 std::optional<std::u16string> ParameterValue(const std::vector<Parameter>& parameters,
                                              std::string_view base);
 
+// The charset parameter of the header's Content-Type field, if it names one (an empty one names
+// none).
+std::optional<std::u16string> ContentCharset(std::u16string_view header);
+
 }  // namespace MimeHeader

@@ -53,5 +53,6 @@ consteval std::size_t IndexOf(std::string_view name) {
 inline constexpr std::size_t kText = IndexOf("text1");
 inline constexpr std::size_t kSave = IndexOf("Command3");
 inline constexpr std::size_t kWrap = IndexOf("chkWrap");
+inline constexpr std::size_t kUtf8 = IndexOf("chkUtf8");
 
 }  // namespace ControlTable

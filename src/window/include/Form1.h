@@ -2,9 +2,11 @@
 // The main window's state, start-up and one handler per button.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "FileOutput.h"
+#include "FormMessages.h"
 #include "FormWindow.h"
 
 class Form1 {
@@ -24,6 +26,9 @@ class Form1 {
     void SaveAs_Click();      // Save As: the result's bytes alone, to a file the user picks
     void cmdWebsite_Click();  // Website
     void Command2_Click();    // Exit
+    // The UTF-8 box was ticked or cleared: right after a Decode, while the box still holds its
+    // result unedited, the result shows again in the other character set.
+    void chkUtf8_Click();
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;
@@ -44,6 +49,9 @@ class Form1 {
 
   private:
     void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
+    // Shows a decoded result in the character set the UTF-8 box says, and tells the user when
+    // some of its bytes are no UTF-8.
+    std::size_t ShowDecoded();
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 
@@ -55,9 +63,14 @@ class Form1 {
     std::u16string CutHeader;
     // Where Save As opens: the user's home folder at first, then the folder it saved in last.
     std::u16string SaveAsFolder;
+    // What ShowDecoded put in the box, as a fingerprint of its text with CR LF line breaks
+    // (the box's own line breaks), so that a toggle can tell it still holds that: no copy of a
+    // large text is kept for it.
+    struct Fingerprint {
+        std::uint64_t hash = 0;
+        std::size_t length = 0;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    std::optional<Fingerprint> ShownDecoding;
+    static Fingerprint FingerprintOf(std::u16string_view text);
 };
-
-// The message for a character Encode cannot convert, with its line and column (1-based,
-// counted in characters, any line break counting once) in text.
-std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
-                                  char32_t character);

@@ -23,6 +23,10 @@ class FormWindow {
     virtual int WrapValue() const = 0;
     virtual void SetWrapValue(int value) = 0;
 
+    // The UTF-8 box: ticked or clear. Setting it runs no command.
+    virtual bool Utf8Value() const = 0;
+    virtual void SetUtf8Value(bool ticked) = 0;
+
     virtual void SetSaveEnabled(bool enabled) = 0;
     virtual void SetCaption(const std::u16string& caption) = 0;
 

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The texts of the messages the commands show about characters and character sets.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The character sets the box can show a result in and Encode can write a text in.
+enum class TextCharset { Windows1252, Utf8 };
+
+// The message for a character Encode cannot write in charset, with its line and column (1-based,
+// counted in characters, any line break counting once) in text. For Windows-1252 it says that
+// ticking UTF-8 encodes the character, where UTF-8 can.
+std::u16string UnencodableMessage(const std::u16string& text, std::size_t position,
+                                  char32_t character,
+                                  TextCharset charset = TextCharset::Windows1252);
+
+// After a Decode shown as UTF-8: how many bytes could not be read as UTF-8, and that Save keeps
+// them.
+std::u16string UnreadableBytesMessage(std::size_t badBytes);
+
+// The part's header names a charset the program cannot show; the result shows as shownAs.
+std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shownAs);

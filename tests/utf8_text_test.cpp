@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Text as UTF-8 and back: every ill-formed kind of sequence shows as Python's
+// bytes.decode("utf-8", "replace") shows it, and nothing else is lost.
+#include <gtest/gtest.h>
+
+#include "TestText.h"
+#include "Utf8Text.h"
+#include "Windows1252.h"
+
+namespace {
+
+TEST(Utf8Text, ReadsIllFormedSequencesAsTheirMaximalSubparts) {
+    // Expected texts and counts made once with Python 3.11's codec.
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::u16string shown;
+        std::size_t badBytes;
+    } cases[] = {
+        {"truncated at the end", "ab\xC3", u"ab\uFFFD", 1},
+        {"a truncated three-byte sequence is one replacement", "x\xE2\x82", u"x\uFFFD", 2},
+        {"a truncated four-byte sequence before ASCII",
+         "\xF0\x9F\x98"
+         "A",
+         u"\uFFFDA", 3},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD", 2},
+        {"overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", 3},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", 3},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+        {"F5 is no lead", "\xF5\x80", u"\uFFFD\uFFFD", 2},
+        {"stray continuation bytes",
+         "a\x80\xBF"
+         "b",
+         u"a\uFFFD\uFFFDb", 2},
+        {"FF and FE", "\xFF\xFE", u"\uFFFD\uFFFD", 2},
+        {"W3C's example",
+         "a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd", 9},
+        {"a byte order mark first is not shown", "\xEF\xBB\xBFhi", u"hi", 0},
+        {"one later is", "hi\xEF\xBB\xBF", u"hi\uFEFF", 0},
+        {"every script",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xCE\xBA\xE1\xBD\xB9\xCF\x83\xCE\xBC\xCE\xB5 "
+         "\xE4\xB8\x96\xE7\x95\x8C \xF0\x9F\x98\x80",
+         u"Gr\u00FC\u00DFe \u03BA\u1F79\u03C3\u03BC\u03B5 \u4E16\u754C \U0001F600", 0},
+        {"NUL and line breaks", std::string("\0\r\n", 3), std::u16string(u"\0\r\n", 3), 0},
+    };
+    for (const auto& c : cases) {
+        const Utf8Text::Reading read = Utf8Text::Read(c.bytes);
+        EXPECT_EQ(U8(read.text), U8(c.shown)) << c.what;
+        EXPECT_EQ(read.badBytes, c.badBytes) << c.what;
+        // The codec's form of the same bytes, one Windows-1252 character each, reads the same.
+        const Utf8Text::Reading fromChars =
+            Utf8Text::ReadWindows1252(Windows1252::FromBytes(c.bytes));
+        EXPECT_EQ(fromChars.text, read.text) << c.what;
+        EXPECT_EQ(fromChars.badBytes, read.badBytes) << c.what;
+    }
+}
+
+TEST(Utf8Text, WritesEveryCharacterAndStopsOnlyAtAnUnpairedSurrogate) {
+    // The first and last code point of each UTF-8 length, round the surrogates, and the last.
+    const std::u16string text(
+        u"\u0000\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFF\U00010000\U0010FFFF", 12);
+    const auto written = Utf8Text::Write(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(written));
+    EXPECT_EQ(std::get<std::string>(written),
+              std::string("\0\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"
+                          "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+                          26));
+    const auto read = Utf8Text::Read(std::get<std::string>(written));
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(read.badBytes, 0u);
+
+    const struct {
+        std::u16string text;
+        std::size_t unpaired;
+    } broken[] = {
+        {u"ab" + std::u16string(1, char16_t{0xD800}), 2},
+        {std::u16string{u'x', char16_t{0xDC00}, char16_t{0xD800}}, 1},
+        {u"\U0001F600" + std::u16string{char16_t{0xD83D}, u'!'}, 2},
+    };
+    for (const auto& b : broken) {
+        const auto result = Utf8Text::Write(b.text);
+        ASSERT_TRUE(std::holds_alternative<std::size_t>(result));
+        EXPECT_EQ(std::get<std::size_t>(result), b.unpaired);
+    }
+}
+
+}  // namespace

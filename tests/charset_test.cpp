@@ -247,6 +247,27 @@ TEST_F(CharsetTest, EncodeWritesTheTextAsUtf8WhileTheBoxIsTicked) {
     EXPECT_EQ(form.LatestResult(), u"R3LDvMOfZSDwn5iAIM66z4zPg868zrUg5LiW55WMDQpvaw==");
 }
 
+// A hostile header's charset is never repeated where it could hide or turn the message around.
+TEST_F(CharsetTest, AStrangeCharsetNameIsNotRepeated) {
+    const std::string plain =
+        "The part is in a character set, which this program cannot show: it is shown as UTF-8. "
+        "Save keeps the exact bytes.";
+    const struct {
+        const char* what;
+        std::u16string charset;
+    } cases[] = {
+        {"huge", std::u16string(5000, u'x')},
+        {"controls", u"\"x\x01\x07y\""},
+        {"a direction override", u"\"abc\u202Edef\""},
+    };
+    for (const auto& c : cases) {
+        window.utf8 = true;
+        Decode(u"--b\r\nContent-Type: text/plain; charset=" + c.charset + u"\r\n\r\nb2s=");
+        EXPECT_EQ(Messages(), (std::vector<std::string>{U8(kHeaderMessage), plain})) << c.what;
+        EXPECT_EQ(window.text, u"ok") << c.what;
+    }
+}
+
 TEST_F(CharsetTest, TheBoxStartsClear) {
     EXPECT_FALSE(window.utf8);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <variant>
 
 #include "MimeFileName.h"
@@ -93,6 +94,11 @@ void Form1::Command4_Click() {
             return;
         }
     }
+    EncodedFile.clear();
+    ShowEncoding();
+}
+
+void Form1::ShowEncoding() {
     ShownDecoding.reset();
     if (!ResultText.empty()) {
         if (window_.WrapValue() == 1) {
@@ -105,6 +111,25 @@ void Form1::Command4_Click() {
     Encoded = true;
     CutHeader.clear();
     window_.SetSaveEnabled(true);
+}
+
+void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
+    std::u16string encoding;
+    try {
+        encoding = mRadix64::EncodeBytes(bytes);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
+                    u"Encode error");
+        return;
+    }
+    ResultText = std::move(encoding);
+    EncodedFile = path.substr(path.find_last_of(u"/\\") + 1);
+    ShowEncoding();
+}
+
+void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {
+    ShowMessage(u"Could not read " + path + u": " + reason + u". Nothing has changed.",
+                u"Encode error");
 }
 
 void Form1::Command1_Click() {
@@ -237,6 +262,9 @@ void Form1::SaveAs_Click() {
 }
 
 std::u16string Form1::SuggestedName() const {
+    if (Encoded && !EncodedFile.empty()) {
+        return MimeFileName::MakeSafe(EncodedFile + u".b64").value_or(u"encoded.b64");
+    }
     if (Encoded) return u"encoded.txt";
     return MimeFileName::FromHeader(CutHeader).value_or(u"decoded.bin");
 }

@@ -30,6 +30,13 @@ class Form1 {
     // result unedited, the result shows again in the other character set.
     void chkUtf8_Click();
 
+    // A file handed over whole (dropped on the window, or chosen with Ctrl+O or "Encode File"):
+    // its bytes encoded exactly as they are, with no line-break or character-set change, and
+    // shown as Encode shows a result. path is the file as the user knows it.
+    void EncodeFile(const std::u16string& path, const std::string& bytes);
+    // A file that could not be read, and why: said, and nothing changes.
+    void FileUnreadable(const std::u16string& path, const std::u16string& reason);
+
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;
     std::u16string DecodedFileName;
@@ -40,7 +47,8 @@ class Form1 {
     const std::u16string& LatestResult() const { return ResultText; }
 
     // The file name Save As offers: the one the MIME header cut by the latest Decode gives,
-    // else "decoded.bin" for a decoding and "encoded.txt" for an encoding.
+    // else "decoded.bin" for a decoding; for an encoding of a file, its name with ".b64" added,
+    // else "encoded.txt".
     std::u16string SuggestedName() const;
 
     static const std::u16string kAppTitle;  // "Project1", the title of untitled messages
@@ -52,6 +60,8 @@ class Form1 {
     // Shows a decoded result in the character set the UTF-8 box says, and tells the user when
     // some of its bytes are no UTF-8.
     std::size_t ShowDecoded();
+    // Shows the encoding in ResultText as Wrap says, and makes it the result Save writes.
+    void ShowEncoding();
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 
@@ -63,6 +73,8 @@ class Form1 {
     std::u16string CutHeader;
     // Where Save As opens: the user's home folder at first, then the folder it saved in last.
     std::u16string SaveAsFolder;
+    // The name of the file the latest encoding came from; empty when it came from the box.
+    std::u16string EncodedFile;
     // What ShowDecoded put in the box, as a fingerprint of its text with CR LF line breaks
     // (the box's own line breaks), so that a toggle can tell it still holds that: no copy of a
     // large text is kept for it.

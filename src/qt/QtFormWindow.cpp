@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QtFormWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -47,7 +49,8 @@ QWidget* MakeControl(const ControlTable::Control& row, QWidget* parent) {
         }
         case ControlTable::Kind::Button: {
             auto* button = new QPushButton(caption, parent);
-            button->setAutoDefault(false);
+            // Enter presses the button with the focus, as Space does.
+            button->setAutoDefault(true);
             control = button;
             break;
         }
@@ -57,25 +60,36 @@ QWidget* MakeControl(const ControlTable::Control& row, QWidget* parent) {
     }
     control->setObjectName(
         QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
-    control->setGeometry(Px(row.left), Px(row.top), Px(row.width), Px(row.height));
     control->setAccessibleName(QStringOf(row.accessibleName));
     return control;
+}
+
+// For assistive tools the window is a frame named by its caption, not a bare panel.
+QAccessibleInterface* FrameOf(const QString& className, QObject* object) {
+    if (className != QLatin1String("QtFormWindow") || !object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
 
 }  // namespace
 
 QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
+    static const bool frame = (QAccessible::installFactory(FrameOf), true);
+    Q_UNUSED(frame);
     setObjectName("Form1");
     setWindowTitle("Form1");
     setWindowIcon(AppIcon());
-    // The controls keep their places whatever the window's size.
-    resize(Px(ControlTable::kClientWidth), Px(ControlTable::kClientHeight));
+    // Opens at its designed size, and is never made smaller: every control stays in view.
+    setMinimumSize(Px(ControlTable::kClientWidth), Px(ControlTable::kClientHeight));
+    resize(minimumSize());
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
         controls_[k] = MakeControl(ControlTable::kControls[k], this);
         // The table is in tab order. Tab leaves the text box too (it never takes Tab), so the
         // keyboard alone reaches every control.
         if (k > 0) setTabOrder(controls_[k - 1], controls_[k]);
     }
+    PlaceControls();
     text1_ = static_cast<LargeTextBox*>(controls_[ControlTable::kText]);
     chkWrap_ = static_cast<QCheckBox*>(controls_[ControlTable::kWrap]);
     chkUtf8_ = static_cast<QCheckBox*>(controls_[ControlTable::kUtf8]);
@@ -117,6 +131,21 @@ void QtFormWindow::ConnectTo(Form1& form) {
                     inCommand_ = false;
                 });
     }
+}
+
+void QtFormWindow::PlaceControls() {
+    const int width = static_cast<int>(this->width() * kTwipsPerPixel);
+    const int height = static_cast<int>(this->height() * kTwipsPerPixel);
+    for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
+        const ControlTable::Place place =
+            ControlTable::PlaceIn(ControlTable::kControls[k], width, height);
+        controls_[k]->setGeometry(Px(place.left), Px(place.top), Px(place.width), Px(place.height));
+    }
+}
+
+void QtFormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceControls();
 }
 
 std::u16string QtFormWindow::Text() const {

@@ -52,7 +52,12 @@ class QtFormWindow : public QWidget, public FormWindow {
     void CloseAndQuit() override;
     std::uintptr_t Handle() const override;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // The text box grows with the window; the other controls keep their places.
+    void PlaceControls();
     // Ctrl+Shift+S and the text box's "Save Result As..." entry.
     void ConnectSaveAs(Form1& form);
     // A file dropped on the text box: its text goes in at the drop point, as Paste reads text.

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -144,6 +146,15 @@ bool LargeTextBox::handleEditingKey(QKeyEvent* e) {
 }
 
 void LargeTextBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+        // Shift+F10 opens the context menu, as the Menu key does: at the caret, through the
+        // same route, so that a menu the window gives the box opens too.
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport(), &menu);
+        e->accept();
+        return;
+    }
     if (handleMovementKey(e)) {
         goalColumn_ = IsVerticalMove(e) ? goalColumn_ : kNoColumn;
         if (e->modifiers() & Qt::ShiftModifier) setSelectionClipboard();

@@ -49,6 +49,19 @@ consteval std::size_t IndexOf(std::string_view name) {
     throw "no control of that name";
 }
 
+// Where a control goes in a client area of width x height twips, which is never smaller than
+// the designed one: the text box takes whatever the window has beyond that, so that a larger
+// window shows a larger box; the buttons and check boxes stay where they are.
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place PlaceIn(const Control& c, int width, int height) {
+    if (c.kind != Kind::TextBox) return {c.left, c.top, c.width, c.height};
+    const int extraWidth = width > kClientWidth ? width - kClientWidth : 0;
+    const int extraHeight = height > kClientHeight ? height - kClientHeight : 0;
+    return {c.left, c.top, c.width + extraWidth, c.height + extraHeight};
+}
+
 // The rows the window layer names.
 inline constexpr std::size_t kText = IndexOf("text1");
 inline constexpr std::size_t kSave = IndexOf("Command3");

@@ -39,19 +39,32 @@ bool HasLoneBreak(const std::u16string& text) {
 }
 
 struct StreamSource {
-    const char* bytes;
-    std::size_t size;
-    std::size_t offset;
+    const char16_t* text;
+    std::size_t size;  // in code units
+    std::size_t at;
 };
 
-// Hands the control the next piece of the text, as much as it asks for.
+// How many units of text, from `from` on, to hand over when at most `room` fit: the control lays
+// out each piece on its own, so a piece never ends between the CR and LF of a line break (two
+// breaks then) nor between the halves of a surrogate pair. While text is left, none only when
+// not even one unit fits.
+std::size_t PieceSize(const char16_t* text, std::size_t size, std::size_t from, std::size_t room) {
+    const std::size_t left = size - from;
+    if (room >= left) return left;
+    const char16_t last = text[from + room - 1], next = text[from + room];
+    const bool cutsBreak = last == u'\r' && next == u'\n';
+    const bool cutsPair = Utf16::IsHighSurrogate(last) && Utf16::IsLowSurrogate(next);
+    return (cutsBreak || cutsPair) && room > 1 ? room - 1 : room;
+}
+
+// Hands the control the next piece of the text, in whole code units.
 DWORD CALLBACK ReadPiece(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
     auto* source = reinterpret_cast<StreamSource*>(cookie);
-    const std::size_t left = source->size - source->offset;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(std::max(wanted, LONG{0})));
-    std::memcpy(buffer, source->bytes + source->offset, n);
-    source->offset += n;
-    *given = static_cast<LONG>(n);
+    const std::size_t room = static_cast<std::size_t>(std::max(wanted, LONG{0})) / sizeof(char16_t);
+    const std::size_t n = room ? PieceSize(source->text, source->size, source->at, room) : 0;
+    std::memcpy(buffer, source->text + source->at, n * sizeof(char16_t));
+    source->at += n;
+    *given = static_cast<LONG>(n * sizeof(char16_t));
     return 0;
 }
 
@@ -153,8 +166,7 @@ void Win32TextBox::Write(const std::u16string& text) {
     // One message replaces the whole text and the control lays it out once. Streamed rather than
     // set: the control then keeps a U+0000 too, and Wine's control takes a text of many lines
     // several times faster this way.
-    StreamSource source{reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
-                        0};
+    StreamSource source{text.data(), text.size(), 0};
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadPiece};
     SendMessageW(handle_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
 }

@@ -15,6 +15,7 @@
 
 #include "AppIcon.h"
 #include "BusyCursor.h"
+#include "CommandWork.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtText.h"
@@ -88,7 +89,7 @@ void QtFormWindow::ConnectTo(Form1& form) {
             textSetInCommand_ = false;
         });
     }
-    // Each command shows the busy cursor when the text it handles is large (BusyCursor.h);
+    // Each command shows the busy cursor when the text it handles is large (CommandWork.h);
     // Paste knows its size only once the clipboard is read (ClipboardText). Clear is quick at
     // any size.
     const auto box = [this] { return static_cast<std::size_t>(text1_->characterCount()); };
@@ -97,21 +98,21 @@ void QtFormWindow::ConnectTo(Form1& form) {
         form.Command7_Click();
     });
     connect(command6_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
+        const BusyCursor busy(CommandWork::Before(&Form1::Command6_Click, form, box()));
         form.Command6_Click();
     });
     connect(command5_, &QPushButton::clicked, this, [&form] { form.Command5_Click(); });
     connect(command4_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(4 * box());
+        const BusyCursor busy(CommandWork::Before(&Form1::Command4_Click, form, box()));
         form.Command4_Click();
     });
-    connect(command3_, &QPushButton::clicked, this, [&form] {
-        const BusyCursor busy(form.LatestResult().size());
+    connect(command3_, &QPushButton::clicked, this, [&form, box] {
+        const BusyCursor busy(CommandWork::Before(&Form1::Command3_Click, form, box()));
         form.Command3_Click();
     });
     connect(command2_, &QPushButton::clicked, this, [&form] { form.Command2_Click(); });
     connect(command1_, &QPushButton::clicked, this, [&form, box] {
-        const BusyCursor busy(box());
+        const BusyCursor busy(CommandWork::Before(&Form1::Command1_Click, form, box()));
         form.Command1_Click();
     });
     connect(cmdWebsite_, &QPushButton::clicked, this, [&form] { form.cmdWebsite_Click(); });
@@ -198,7 +199,7 @@ std::optional<std::u16string> QtFormWindow::ClipboardText() {
         text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
     }
     // What remains is putting it in the box.
-    if (text) BusyCursor::ShowFor(text->size());
+    if (text) BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
     return text;
 }
 

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <iterator>
 
+#include "CommandWork.h"
 #include "Form1.h"
 #include "WideText.h"
+#include "Win32BusyCursor.h"
 #include "Win32Clipboard.h"
 #include "Win32FileOutput.h"
 
@@ -217,6 +219,8 @@ void Win32FormWindow::OnCommand(int id) {
     }
     for (const ButtonSpec& button : kButtons) {
         if (button.id != id || !form_) continue;
+        // The busy cursor while a large command works, writing its result into the box included.
+        const Win32BusyCursor busy(CommandWork::Before(button.handler, *form_, text1_.Size()));
         (form_->*button.handler)();
         // The handler's last text shows now, written once.
         text1_.Flush();
@@ -258,6 +262,7 @@ void Win32FormWindow::SetCaption(const std::u16string& caption) {
 void Win32FormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
     // The user reads the message beside what the box holds at this point.
     text1_.Flush();
+    const Win32BusyCursor::Pause waitingForTheUser;
     MessageBoxW(hwnd_, WideOf(text).c_str(), WideOf(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -270,7 +275,10 @@ void Win32FormWindow::SetClipboardText(const std::u16string& text) {
 }
 
 std::optional<std::u16string> Win32FormWindow::ClipboardText() {
-    return Win32Clipboard::Text(hwnd_);
+    std::optional<std::u16string> text = Win32Clipboard::Text(hwnd_);
+    // What remains is putting it in the box.
+    if (text) Win32BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
+    return text;
 }
 
 std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& suggestedName) {

@@ -143,6 +143,11 @@ std::u16string Win32TextBox::Text() {
     return text;
 }
 
+std::size_t Win32TextBox::Size() const {
+    if (pending_) return pending_->size();
+    return static_cast<std::size_t>(std::max(GetWindowTextLengthW(handle_), 0));
+}
+
 void Win32TextBox::SetText(const std::u16string& text) {
     pending_ = text;
 }

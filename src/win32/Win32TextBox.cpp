@@ -18,6 +18,8 @@ constexpr UINT kUtf16CodePage = 1200;
 
 // Above this many characters, a new text goes into a new control (see Write).
 constexpr int kRenewAbove = 1 << 16;
+// The control's own number of undo steps, kept again once a new text is in.
+constexpr WPARAM kUndoSteps = 100;
 
 enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kExtra };
 
@@ -171,9 +173,17 @@ void Win32TextBox::Write(const std::u16string& text) {
     // One message replaces the whole text and the control lays it out once. Streamed rather than
     // set: the control then keeps a U+0000 too, and Wine's control takes a text of many lines
     // several times faster this way.
+    // As the control's documentation advises for a large text: while the whole text is replaced,
+    // no undo kept (the replacing is not undone; what the user types afterwards is) and nothing
+    // drawn; then drawn once.
+    SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle_, EM_SETUNDOLIMIT, 0, 0);
     StreamSource source{text.data(), text.size(), 0};
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadPiece};
     SendMessageW(handle_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    SendMessageW(handle_, EM_SETUNDOLIMIT, kUndoSteps, 0);
+    SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 void Win32TextBox::ShowContextMenu(LPARAM where) {

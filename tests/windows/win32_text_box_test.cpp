@@ -196,3 +196,22 @@ TEST_F(Win32TextBoxTest, BreaksAndPairsOnPieceBoundariesComeBackExactly) {
         EXPECT_TRUE(box_.Text() == c.read) << "read back differs";
     }
 }
+
+// A new text replaces the old one with the control's undo off, for speed: what the user types
+// afterwards can still be undone, in the same control and in a new one for a large text.
+TEST_F(Win32TextBoxTest, WhatTheUserTypesAfterANewTextCanBeUndone) {
+    std::u16string large;
+    for (int line = 0; line < 2000; ++line) large += std::u16string(78, u'x') + u"\r\n";
+    for (const std::u16string& text : {std::u16string(u"a small text"), large}) {
+        SCOPED_TRACE(text.size());
+        box_.SetText(text);
+        box_.Flush();
+        CHARRANGE start{0, 0};
+        SendMessageW(box_.Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+        SendMessageW(box_.Handle(), WM_CHAR, 'Q', 1);
+        EXPECT_TRUE(box_.Text() == u"Q" + text) << "typing did not reach the box";
+        ASSERT_TRUE(SendMessageW(box_.Handle(), EM_CANUNDO, 0, 0));
+        SendMessageW(box_.Handle(), EM_UNDO, 0, 0);
+        EXPECT_TRUE(box_.Text() == text) << "the typing was not undone";
+    }
+}

@@ -7,7 +7,8 @@ CMAKE_ARGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench fuzz package screenshot windows test-windows format clean
+.PHONY: all deps configure build run test bench fuzz package screenshot windows test-windows \
+        bench-windows format clean
 
 all: build
 
@@ -81,6 +82,18 @@ test-windows:
 	@cmake -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	@cd $(WINDOWS_TEST_BUILD) && ctest -L windows --output-on-failure -j $(JOBS)
+
+# The Windows stage benchmark under Wine on a virtual X server (never a test): for 1, 5 and
+# 10 MB, each command's time in the program's own work apart from the text control's.
+# BENCH_RUNS: runs of each command, of which the median is shown (3 by default).
+WINDOWS_BENCH_DEPS = $(WINDOWS_DEPS) wine wine64 xvfb xauth x11-utils
+BENCH_RUNS ?= 3
+bench-windows:
+	@bash scripts/install-deps.sh $(WINDOWS_BENCH_DEPS)
+	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrane_stage_bench
+	@OSTRANE_WINE_DISPLAY=xvfb bash tests/windows/wine-run.sh \
+	    $(WINDOWS_BUILD)/bench/windows/ostrane_stage_bench.exe $(BENCH_RUNS)
 
 format:
 	@git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "BusyCursor.h"
+#include "CommandWork.h"
 #include "TestText.h"
 #include "WindowFixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(FeedbackTest, EncodeErrorNamesAnInvisibleCharacterByItsCode) {
 // puts its result in the box or on the clipboard; it is off for small ones and while a message
 // waits for the user, and always off once the command is over.
 TEST_F(FeedbackTest, BusyCursorOnlyWhileALargeCommandWorks) {
-    const std::size_t large = BusyCursor::kLargeWork;
+    const std::size_t large = CommandWork::kLarge;
     // A MIME part, so that Decode stops to show a message on its way.
     auto part = [](std::size_t size) {
         std::u16string text = u"-h: x\r\n\r\n";

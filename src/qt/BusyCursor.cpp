@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "CommandWork.h"
+
 namespace {
 
 void SetBusy() {
@@ -44,7 +46,7 @@ void BusyCursor::ShowNow() {
 }
 
 void BusyCursor::ShowFor(std::size_t work) {
-    if (work >= kLargeWork) ShowNow();
+    if (CommandWork::IsLarge(work)) ShowNow();
 }
 
 BusyCursor::Pause::Pause() {

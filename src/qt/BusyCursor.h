@@ -4,18 +4,12 @@
 
 #include <cstddef>
 
-// One per running command. The program has one thread, so nothing can notice a command
-// overrunning while it runs; the work it is given decides instead: a command's time grows with
-// the text it handles, and from kLargeWork code units on it takes longer than a blink. Work
-// found to be slow on the way (a clipboard owner taking its time) shows it then. Short commands
-// never touch the cursor, so it does not flicker.
+// One per running command. Whether a command's work is large enough for the busy cursor is the
+// rule both front ends share (CommandWork.h). Work found to be slow on the way (a clipboard
+// owner taking its time) shows it then. Short commands never touch the cursor, so it does not
+// flicker.
 class BusyCursor {
   public:
-    // About a tenth of a second of work on a 2-core machine: Paste, Copy, Decode and Save take
-    // 3 to 7 ms per million characters (Clear about nothing at any size); Encode, which builds
-    // a third more text and wraps it, takes 20 to 40, so it counts its text four times.
-    static constexpr std::size_t kLargeWork = std::size_t{16} << 20;
-
     // work: the code units the command handles.
     explicit BusyCursor(std::size_t work);
     ~BusyCursor();

@@ -18,6 +18,7 @@
 #include "AppIcon.h"
 #include "BusyCursor.h"
 #include "ClipboardFormats.h"
+#include "CommandWork.h"
 #include "DroppedFile.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
@@ -101,18 +102,10 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
 
 void QtFormWindow::ConnectTo(Form1& form) {
     ConnectSaveAs(form);
-    // Each command shows the busy cursor when the text it handles is large (BusyCursor.h);
-    // Paste knows its size only once the clipboard is read (ClipboardText). Clear is quick at
-    // any size.
-    const auto work = [this, &form](void (Form1::*click)()) -> std::size_t {
-        const auto box = static_cast<std::size_t>(text1_->characterCount());
-        if (click == &Form1::Command6_Click || click == &Form1::Command1_Click ||
-            click == &Form1::chkUtf8_Click) {
-            return box;
-        }
-        if (click == &Form1::Command4_Click) return 4 * box;
-        if (click == &Form1::Command3_Click) return form.LatestResult().size();
-        return 0;
+    // Each command shows the busy cursor when the text it handles is large (CommandWork.h);
+    // Paste knows its size only once the clipboard is read (ClipboardText).
+    const auto work = [this, &form](void (Form1::*click)()) {
+        return CommandWork::Before(click, form, static_cast<std::size_t>(text1_->characterCount()));
     };
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
         const ControlTable::Control& row = ControlTable::kControls[k];
@@ -233,7 +226,7 @@ std::optional<std::u16string> QtFormWindow::ClipboardText() {
         text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
     }
     // What remains is putting it in the box.
-    if (text) BusyCursor::ShowFor(text->size());
+    if (text) BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
     return text;
 }
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <iterator>
 
+#include "CommandWork.h"
 #include "ControlTable.h"
 #include "Form1.h"
 #include "WideText.h"
+#include "Win32BusyCursor.h"
 #include "Win32Clipboard.h"
 
 namespace {
@@ -207,16 +209,16 @@ void Win32FormWindow::OnCommand(int id) {
     }
     if (id == IdOf(ControlTable::kUtf8)) SetUtf8Value(!Utf8Value());  // and its command runs
     if (!form_) return;
+    void (Form1::*click)() = nullptr;
     if (id == kSaveAs) {
-        form_->SaveAs_Click();
+        click = &Form1::SaveAs_Click;
     } else if (id >= kFirstControlId && id < IdOf(ControlTable::kCount)) {
-        const auto click =
-            ControlTable::kControls[static_cast<std::size_t>(id - kFirstControlId)].click;
-        if (!click) return;
-        (form_->*click)();
-    } else {
-        return;
+        click = ControlTable::kControls[static_cast<std::size_t>(id - kFirstControlId)].click;
     }
+    if (!click) return;
+    // The busy cursor while a large command works, writing its result into the box included.
+    const Win32BusyCursor busy(CommandWork::Before(click, *form_, text1_.Size()));
+    (form_->*click)();
     // The handler's last text shows now, written once.
     text1_.Flush();
 }
@@ -265,6 +267,7 @@ void Win32FormWindow::SetCaption(const std::u16string& caption) {
 void Win32FormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
     // The user reads the message beside what the box holds at this point.
     text1_.Flush();
+    const Win32BusyCursor::Pause waitingForTheUser;
     MessageBoxW(hwnd_, WideOf(text).c_str(), WideOf(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -277,7 +280,10 @@ void Win32FormWindow::SetClipboardText(const std::u16string& text) {
 }
 
 std::optional<std::u16string> Win32FormWindow::ClipboardText() {
-    return Win32Clipboard::Text(hwnd_);
+    std::optional<std::u16string> text = Win32Clipboard::Text(hwnd_);
+    // What remains is putting it in the box.
+    if (text) Win32BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
+    return text;
 }
 
 std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& folder,

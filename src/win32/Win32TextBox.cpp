@@ -18,6 +18,8 @@ constexpr UINT kUtf16CodePage = 1200;
 
 // Above this many characters, a new text goes into a new control (see Write).
 constexpr int kRenewAbove = 1 << 16;
+// The control's own number of undo steps, kept again once a new text is in.
+constexpr WPARAM kUndoSteps = 100;
 
 enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kExtra };
 
@@ -39,19 +41,32 @@ bool HasLoneBreak(const std::u16string& text) {
 }
 
 struct StreamSource {
-    const char* bytes;
-    std::size_t size;
-    std::size_t offset;
+    const char16_t* text;
+    std::size_t size;  // in code units
+    std::size_t at;
 };
 
-// Hands the control the next piece of the text, as much as it asks for.
+// How many units of text, from `from` on, to hand over when at most `room` fit: the control lays
+// out each piece on its own, so a piece never ends between the CR and LF of a line break (two
+// breaks then) nor between the halves of a surrogate pair. While text is left, none only when
+// not even one unit fits.
+std::size_t PieceSize(const char16_t* text, std::size_t size, std::size_t from, std::size_t room) {
+    const std::size_t left = size - from;
+    if (room >= left) return left;
+    const char16_t last = text[from + room - 1], next = text[from + room];
+    const bool cutsBreak = last == u'\r' && next == u'\n';
+    const bool cutsPair = Utf16::IsHighSurrogate(last) && Utf16::IsLowSurrogate(next);
+    return (cutsBreak || cutsPair) && room > 1 ? room - 1 : room;
+}
+
+// Hands the control the next piece of the text, in whole code units.
 DWORD CALLBACK ReadPiece(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
     auto* source = reinterpret_cast<StreamSource*>(cookie);
-    const std::size_t left = source->size - source->offset;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(std::max(wanted, LONG{0})));
-    std::memcpy(buffer, source->bytes + source->offset, n);
-    source->offset += n;
-    *given = static_cast<LONG>(n);
+    const std::size_t room = static_cast<std::size_t>(std::max(wanted, LONG{0})) / sizeof(char16_t);
+    const std::size_t n = room ? PieceSize(source->text, source->size, source->at, room) : 0;
+    std::memcpy(buffer, source->text + source->at, n * sizeof(char16_t));
+    source->at += n;
+    *given = static_cast<LONG>(n * sizeof(char16_t));
     return 0;
 }
 
@@ -130,6 +145,11 @@ std::u16string Win32TextBox::Text() {
     return text;
 }
 
+std::size_t Win32TextBox::Size() const {
+    if (pending_) return pending_->size();
+    return static_cast<std::size_t>(std::max(GetWindowTextLengthW(handle_), 0));
+}
+
 void Win32TextBox::SetText(const std::u16string& text) {
     pending_ = text;
 }
@@ -153,10 +173,17 @@ void Win32TextBox::Write(const std::u16string& text) {
     // One message replaces the whole text and the control lays it out once. Streamed rather than
     // set: the control then keeps a U+0000 too, and Wine's control takes a text of many lines
     // several times faster this way.
-    StreamSource source{reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
-                        0};
+    // As the control's documentation advises for a large text: while the whole text is replaced,
+    // no undo kept (the replacing is not undone; what the user types afterwards is) and nothing
+    // drawn; then drawn once.
+    SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle_, EM_SETUNDOLIMIT, 0, 0);
+    StreamSource source{text.data(), text.size(), 0};
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadPiece};
     SendMessageW(handle_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    SendMessageW(handle_, EM_SETUNDOLIMIT, kUndoSteps, 0);
+    SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 void Win32TextBox::ShowContextMenu(LPARAM where) {

@@ -26,6 +26,8 @@ class Win32TextBox {
 
     // Exactly the characters in the box, each line break as CR LF.
     std::u16string Text();
+    // About as many code units as Text() has, found without reading the text.
+    std::size_t Size() const;
     // The box takes text at the next Flush, when the change can be seen (after a handler, before
     // a message): handlers that set it twice in a row cost one write of the control, which is
     // slow for a large text.

@@ -3,6 +3,12 @@
 // control written only when the text is wanted or shown.
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h first: this builds on its types.
+#include <richedit.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "TestText.h"
 #include "WideText.h"
@@ -25,6 +31,12 @@ class Win32TextBoxTest : public ::testing::Test {
     }
     // What the control itself holds, bypassing the box.
     int ControlLength() const { return GetWindowTextLengthW(box_.Handle()); }
+    // The text put into the control in one message, bypassing the box's own writing.
+    void SetControlText(const std::u16string& text) {
+        SETTEXTEX set{ST_DEFAULT, 1200};
+        SendMessageW(box_.Handle(), EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
+                     reinterpret_cast<LPARAM>(text.c_str()));
+    }
 
     HWND parent_ = nullptr;
     Win32TextBox box_;
@@ -99,4 +111,107 @@ TEST_F(Win32TextBoxTest, ANewControlForALargeTextTakesTheOldOnesPlace) {
     EXPECT_EQ(GetWindow(parent_, GW_CHILD), box_.Handle());
     EXPECT_EQ(GetWindow(box_.Handle(), GW_HWNDNEXT), after);
     EXPECT_EQ(GetWindow(after, GW_HWNDNEXT), nullptr) << "the old control is still there";
+}
+
+// The control takes a streamed text in pieces of 4,096 bytes, 2,048 UTF-16 units (Wine's control
+// and Windows' alike), and lays out each piece on its own: a CR at the end of one piece and the LF
+// at the start of the next make two line breaks, and a surrogate pair cut in two makes two lone
+// halves. So: texts with a line break or a pair on every place around the first few piece
+// boundaries, and texts that are nothing but breaks or pairs, so that every boundary cuts
+// something whatever the size of the pieces.
+TEST_F(Win32TextBoxTest, BreaksAndPairsOnPieceBoundariesComeBackExactly) {
+    constexpr std::size_t kPiece = 4096 / sizeof(char16_t);
+    struct Case {
+        std::string what;
+        std::u16string set;
+        std::u16string read;  // as the control holds it, each line break CR LF
+    };
+    std::vector<Case> cases;
+
+    // A mark starting at each offset around the boundaries 1 to 4, in a line of x.
+    struct Mark {
+        const char* what;
+        std::u16string set, read;
+    };
+    const Mark marks[] = {
+        {"CR LF", u"\r\n", u"\r\n"},
+        {"lone CR", u"\r", u"\r\n"},
+        {"lone LF", u"\n", u"\r\n"},
+        {"CR CR LF", u"\r\r\n", u"\r\n\r\n"},
+        {"pair", u"\U0001F600", u"\U0001F600"},
+        {"pair, CR LF", u"\U0001F600\r\n", u"\U0001F600\r\n"},
+        {"CR LF, pair", u"\r\n\U00010348", u"\r\n\U00010348"},
+    };
+    for (const Mark& mark : marks) {
+        for (int offset = -4; offset <= 2; ++offset) {
+            Case c{std::string(mark.what) + " at boundary " + std::to_string(offset), u"", u""};
+            for (std::size_t boundary = 1; boundary <= 4; ++boundary) {
+                const auto at = static_cast<std::size_t>(
+                    static_cast<std::ptrdiff_t>(boundary * kPiece) + offset);
+                const std::size_t fill = at - c.read.size();
+                c.set.append(fill, u'x');
+                c.read.append(fill, u'x');
+                c.set += mark.set;
+                c.read += mark.read;
+            }
+            c.set += u"tail";
+            c.read += u"tail";
+            cases.push_back(std::move(c));
+        }
+    }
+
+    // Runs of breaks and pairs, starting on an even and on an odd unit, three pieces or more.
+    const auto run = [](const std::u16string& start, const std::u16string& unit) {
+        std::u16string text = start;
+        for (std::size_t k = 0; k < 3 * kPiece / 2; ++k) text += unit;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::u16string start, set, read;
+    } runs[] = {
+        {"CR LF only", u"", u"\r\n", u"\r\n"},
+        {"x, then CR LF only", u"x", u"\r\n", u"\r\n"},
+        {"LF only", u"", u"\n", u"\r\n"},
+        {"x, then LF only", u"x", u"\n", u"\r\n"},
+        {"lines of one x", u"", u"x\r\n", u"x\r\n"},
+        {"pairs only", u"", u"\U0001F600", u"\U0001F600"},
+        {"x, then pairs only", u"x", u"\U0001F600", u"\U0001F600"},
+        {"lines of one pair", u"", u"\U0001F600\r\n", u"\U0001F600\r\n"},
+    };
+    for (const auto& r : runs) {
+        cases.push_back({r.what, run(r.start, r.set), run(r.start, r.read)});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box_.SetText(c.set);
+        const std::u16string streamed = box_.Text();
+        EXPECT_TRUE(streamed == c.read)
+            << streamed.size() << " units, not " << c.read.size() << "; the first difference at "
+            << std::mismatch(streamed.begin(), streamed.end(), c.read.begin(), c.read.end()).first -
+                   streamed.begin();
+        // Reading alone: the text put in by one message comes out as it went in.
+        SetControlText(c.read);
+        EXPECT_TRUE(box_.Text() == c.read) << "read back differs";
+    }
+}
+
+// A new text replaces the old one with the control's undo off, for speed: what the user types
+// afterwards can still be undone, in the same control and in a new one for a large text.
+TEST_F(Win32TextBoxTest, WhatTheUserTypesAfterANewTextCanBeUndone) {
+    std::u16string large;
+    for (int line = 0; line < 2000; ++line) large += std::u16string(78, u'x') + u"\r\n";
+    for (const std::u16string& text : {std::u16string(u"a small text"), large}) {
+        SCOPED_TRACE(text.size());
+        box_.SetText(text);
+        box_.Flush();
+        CHARRANGE start{0, 0};
+        SendMessageW(box_.Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+        SendMessageW(box_.Handle(), WM_CHAR, 'Q', 1);
+        EXPECT_TRUE(box_.Text() == u"Q" + text) << "typing did not reach the box";
+        ASSERT_TRUE(SendMessageW(box_.Handle(), EM_CANUNDO, 0, 0));
+        SendMessageW(box_.Handle(), EM_UNDO, 0, 0);
+        EXPECT_TRUE(box_.Text() == text) << "the typing was not undone";
+    }
 }

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// How much work a command does, and from how much on it takes long enough that the user should
+// see the program is busy. Both front ends show their busy cursor by this one rule.
+#pragma once
+
+#include <cstddef>
+
+class Form1;
+
+namespace CommandWork {
+
+// Work counts code units of text. The program has one thread, so nothing can notice a command
+// overrunning while it runs; the text it is given decides instead, since a command's time grows
+// with it. kLarge is about a tenth of a second of work on a 2-core machine: Paste, Copy, Decode
+// and Save take 3 to 7 ms per million characters (Clear about nothing at any size); Encode,
+// which builds a third more text and wraps it, takes 20 to 40, so it counts its text four times.
+inline constexpr std::size_t kLarge = std::size_t{16} << 20;
+
+constexpr bool IsLarge(std::size_t work) {
+    return work >= kLarge;
+}
+
+// The work of the command behind handler, as far as it is known before the command runs, with
+// boxSize code units in the text box: Copy, Decode and a toggle of the UTF-8 box handle the
+// box's text, Encode four times
+// that, Save the latest result. Paste learns its size only from the clipboard (Pasted); Clear,
+// Save As, Website and Exit count as no work at any size.
+std::size_t Before(void (Form1::*handler)(), const Form1& form, std::size_t boxSize);
+
+// Paste's work once it has the clipboard's text, of that many code units.
+constexpr std::size_t Pasted(std::size_t clipboardText) {
+    return clipboardText;
+}
+
+}  // namespace CommandWork

@@ -5,6 +5,7 @@
 #   startup_test.sh destroyed PROGRAM    on Xvfb: the window destroyed by another X client
 #   startup_test.sh latin1-home PROGRAM  on Xvfb: a home folder whose name is not UTF-8
 #   startup_test.sh bus PROGRAM          on Xvfb: no session bus, and no daemon left behind
+#   startup_test.sh fatal-warnings PROGRAM  on Xvfb: Qt's warnings made fatal, one of them due
 set -uo pipefail
 mode=$1
 program=$2
@@ -23,7 +24,13 @@ run() {
   local name=$1 status=$2 out=$3 err=$4
   shift 5
   timeout 30 "$@" >"$scratch/out" 2>"$scratch/err"
-  local got=$?
+  check "$name" "$?" "$status" "$out" "$err"
+}
+
+# check NAME GOT STATUS STDOUT-PATTERN STDERR-PATTERN: as run, for a command that has run, its
+# output in $scratch/out and $scratch/err.
+check() {
+  local name=$1 got=$2 status=$3 out=$4 err=$5
   [ "$got" = "$status" ] || fail "$name: exit status $got, expected $status"
   if [ -z "$out" ]; then
     [ ! -s "$scratch/out" ] || fail "$name: unexpected output: $(cat "$scratch/out")"
@@ -71,6 +78,20 @@ cli)
     "${bare[@]}" DISPLAY=garbage "$program"
   run "Wayland without a compositor" 1 "" "no Wayland compositor at $scratch/wayland-0.*$hint" -- \
     "${bare[@]}" QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$scratch" "$program"
+  # Qt ends the program at its first warning, as it was asked to (SIGABRT): the warning is said.
+  run "DISPLAY unset, warnings fatal" 134 "" \
+    "^$program: cannot start: .*QT_FATAL_WARNINGS is set.*could not connect to display" -- \
+    "${bare[@]}" QT_FATAL_WARNINGS=1 "$program"
+  ;;
+fatal-warnings)
+  # On a display, but without XDG_RUNTIME_DIR, which Qt warns about; the warning made fatal.
+  # The program's own error output goes to a file: the shells on the way report the abort too.
+  env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM QT_FATAL_WARNINGS=1 \
+    bash "$(dirname "$0")/xvfb.sh" bash -c '
+      timeout 30 "$1" >"$2/out" 2>"$2/err"
+      echo $? >"$2/status"' _ "$program" "$scratch" 2>/dev/null
+  check "XDG_RUNTIME_DIR unset, warnings fatal" "$(cat "$scratch/status")" 134 "" \
+    "^$program: cannot start: .*QT_FATAL_WARNINGS is set.*XDG_RUNTIME_DIR not set"
   ;;
 destroyed | latin1-home | bus)
   if [ "$mode" = bus ] && ! command -v dbus-launch >/dev/null; then

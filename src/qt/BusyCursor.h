@@ -21,6 +21,19 @@ class BusyCursor {
     // As ShowNow, when work code units are about to be handled and that is large.
     static void ShowFor(std::size_t work);
 
+    // While alive, the busy cursor of the running command has the shape that says the program
+    // still takes input (an arrow with the busy sign): for work the user may cancel with Escape.
+    class Cancellable {
+      public:
+        Cancellable();
+        ~Cancellable();
+        Cancellable(const Cancellable&) = delete;
+        Cancellable& operator=(const Cancellable&) = delete;
+
+      private:
+        BusyCursor* command_ = nullptr;
+    };
+
     // While a message waits for the user the program is not busy: the cursor is the normal one
     // from construction to destruction, then busy again if it was.
     class Pause {
@@ -38,4 +51,5 @@ class BusyCursor {
     static BusyCursor* running_;
     BusyCursor* outer_;
     bool shown_ = false;
+    bool cancellable_ = false;
 };

@@ -44,13 +44,44 @@ struct Descriptor {
     }
 };
 
-// Follows symbolic links from path to the file they lead to, which need not exist yet.
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks) lets this user
+// follow a link: in a sticky folder that anyone may write in (/tmp), only links of the user or
+// of the folder's owner are followed; anyone else's may have been put there to divert the file.
+// The program applies the rule itself, as it follows links itself and the system may not.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Follows symbolic links from path to the file they lead to. A path that is no link need not
+// lead to a file yet; a link must lead to one that exists (a dangling one would have the file
+// created wherever it points, unasked) and may be followed by the rule above.
 std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
     for (int hops = 0;; ++hops) {
         struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        if (lstat(path.c_str(), &info) != 0) {
+            if (hops == 0) return path;
+            reason = errno == ENOENT || errno == ENOTDIR
+                         ? "it is a symbolic link to " + path +
+                               ", which does not exist; links are followed only to a file "
+                               "that exists"
+                         : Reason(errno);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) return path;
         if (hops == 40) {
             reason = Reason(ELOOP);
+            return std::nullopt;
+        }
+        const std::string folder = NativePath::FolderOf(path);
+        struct stat folderInfo {};
+        if (stat(folder.c_str(), &folderInfo) != 0) {
+            reason = Reason(errno);
+            return std::nullopt;
+        }
+        if (!MayFollow(info, folderInfo)) {
+            reason = "it is a symbolic link that another user made in the shared folder " + folder +
+                     "; such links are not followed, as they may lead anywhere";
             return std::nullopt;
         }
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX),
@@ -61,9 +92,7 @@ std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
             return std::nullopt;
         }
         target.resize(static_cast<std::size_t>(n));
-        path = !target.empty() && target[0] == '/'
-                   ? target
-                   : NativePath::Join(NativePath::FolderOf(path), target);
+        path = !target.empty() && target[0] == '/' ? target : NativePath::Join(folder, target);
     }
 }
 
@@ -157,8 +186,9 @@ std::optional<std::string> Replace(const std::string& path, std::string_view byt
     }
     if (folder.fd < 0) return FolderReason(folderName, errno);
 
+    // The name was no link a moment ago: one there now was put there since, and is not followed.
     struct stat old {};
-    bool exists = fstatat(folder.fd, name.c_str(), &old, 0) == 0;
+    bool exists = fstatat(folder.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) return Reason(errno);
     if (exists && S_ISDIR(old.st_mode)) return std::string("it is a folder");
     if (exists && !S_ISREG(old.st_mode)) return std::string("it is not a regular file");

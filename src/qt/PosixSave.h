@@ -19,9 +19,10 @@ enum class Durability {
 };
 
 // Writes bytes at path (native bytes). A symbolic link is followed and the file it leads to is
-// replaced, keeping its owner, group and mode where this process may set them. Only a regular
-// file is replaced. Returns nothing on success, else the reason (native bytes, as it may name a
-// folder).
+// replaced, keeping its owner, group and mode where this process may set them; but never a link
+// that leads nowhere (the file would be created wherever it points), nor one that another user
+// made in a shared sticky folder such as /tmp (see PosixSave.cpp). Only a regular file is
+// replaced. Returns nothing on success, else the reason (native bytes, as it may name a folder).
 std::optional<std::string> Replace(const std::string& path, std::string_view bytes,
                                    Durability durability = Durability::kSynced);
 

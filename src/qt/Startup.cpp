@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Startup.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -136,12 +138,50 @@ struct Guarded {
     std::string program;
     QtMessageHandler previous = nullptr;
     std::vector<HeldMessage> held;
+    struct sigaction previousAbort {};
 };
 Guarded* guarded = nullptr;
+
+// The line written should Qt abort while a message is held back: set before it can abort, so
+// that the signal handler only has to write it.
+char lastWords[1024];
+std::size_t lastWordsSize = 0;
+
+void SetLastWords(const std::string& line) {
+    lastWordsSize = std::min(line.size(), sizeof lastWords - 1);
+    std::memcpy(lastWords, line.data(), lastWordsSize);
+    lastWords[lastWordsSize++] = '\n';
+}
+
+// Qt aborts after a message its environment makes fatal (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS),
+// once the message handler has returned: the held message is the reason, so it is said here.
+void SayWhyAborted(int) {
+    if (write(STDERR_FILENO, lastWords, lastWordsSize) < 0) {
+        // Nothing more can be done about it while aborting.
+    }
+    // Then the abort as it would have been.
+    signal(SIGABRT, SIG_DFL);
+    raise(SIGABRT);
+}
+
+// The kind of message, and what in the environment makes it end the program.
+std::string Kind(QtMsgType type) {
+    const char* variable = type == QtWarningMsg    ? "QT_FATAL_WARNINGS"
+                           : type == QtCriticalMsg ? "QT_FATAL_CRITICALS"
+                                                   : nullptr;
+    const char* kind = type == QtWarningMsg ? "warning" : type == QtCriticalMsg ? "error" : "note";
+    const char* value = variable ? std::getenv(variable) : nullptr;
+    if (!value || !*value) return kind;
+    return std::string(kind) + " (" + variable + " is set, which makes it fatal)";
+}
 
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         guarded->held.push_back({type, context.category, text});
+        std::string said = text.toStdString();
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        SetLastWords(guarded->program + ": cannot start: Qt ended the program after its " +
+                     Kind(type) + ": " + said);
         return;
     }
     // Qt's first complaint (which plugin, which display) is the most telling part.
@@ -157,12 +197,19 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 }  // namespace
 
 PlatformGuard::PlatformGuard(const CommandLine& line, const char* program) {
-    guarded = new Guarded{line, program, nullptr, {}};
+    guarded = new Guarded{line, program, nullptr, {}, {}};
+    SetLastWords(guarded->program +
+                 ": cannot start: Qt ended the program while opening the window");
+    struct sigaction onAbort {};
+    onAbort.sa_handler = SayWhyAborted;
+    sigemptyset(&onAbort.sa_mask);
+    sigaction(SIGABRT, &onAbort, &guarded->previousAbort);
     guarded->previous = qInstallMessageHandler(HoldOrFail);
 }
 
 PlatformGuard::~PlatformGuard() {
     qInstallMessageHandler(guarded->previous);
+    sigaction(SIGABRT, &guarded->previousAbort, nullptr);
     for (const HeldMessage& m : guarded->held) {
         const QMessageLogContext context(nullptr, 0, nullptr, m.category);
         if (guarded->previous) {

@@ -2,15 +2,24 @@
 #include "X11Clipboard.h"
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "BusyCursor.h"
 #include "ClipboardFormats.h"
 #include "Utf16.h"
 
@@ -22,6 +31,8 @@ using ClipboardFormats::Coding;
 using ClipboardFormats::kForms;
 
 constexpr std::size_t kFormCount = std::size(kForms);
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+constexpr xcb_keysym_t kEscapeKeysym = 0xFF1B;
 
 template <typename T>
 using XcbPtr = std::unique_ptr<T, decltype(&std::free)>;
@@ -29,6 +40,73 @@ using XcbPtr = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T>
 XcbPtr<T> Own(T* p) {
     return XcbPtr<T>(p, &std::free);
+}
+
+// The number a file starts with; nothing when it starts otherwise, as "max" (no limit) does.
+std::optional<std::uint64_t> NumberIn(const std::string& path) {
+    std::ifstream in(path);
+    std::uint64_t n = 0;
+    if (!(in >> n)) return std::nullopt;
+    return n;
+}
+
+// The value of a "Name: n kB" line of /proc/meminfo, in bytes.
+std::optional<std::uint64_t> MemInfo(const std::string& name) {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    std::uint64_t kib = 0;
+    while (in >> key >> kib) {
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (key == name + ":") return kib * 1024;
+    }
+    return std::nullopt;
+}
+
+// What a limit leaves of itself once used is taken off.
+std::uint64_t Left(std::uint64_t limit, std::uint64_t used) {
+    return limit > used ? limit - used : 0;
+}
+
+// The bytes this process may still get: the least that its limits and the system leave.
+std::uint64_t MemoryLeft() {
+    std::uint64_t left = kNoLimit;
+    // Mapped address space and data, as the kernel counts them against RLIMIT_AS and RLIMIT_DATA.
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+    if (statm >> size >> resident >> shared >> text >> lib >> data) {
+        const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+        for (const auto& [resource, used] :
+             {std::pair{RLIMIT_AS, size * page}, std::pair{RLIMIT_DATA, data * page}}) {
+            rlimit limit{};
+            if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+                left = std::min<std::uint64_t>(left, Left(limit.rlim_cur, used));
+            }
+        }
+    }
+    // The control group's limit (cgroup v2), which a desktop session may set per program.
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        if (line.rfind("0::", 0) != 0) continue;
+        const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+        const auto most = NumberIn(folder + "/memory.max");
+        const auto used = NumberIn(folder + "/memory.current");
+        if (most && used) left = std::min(left, Left(*most, *used));
+    }
+    // What the system can give without swapping other programs out.
+    if (const auto available = MemInfo("MemAvailable")) left = std::min(left, *available);
+    return left;
+}
+
+// This program's windows on the X server of DISPLAY, where the user may press Escape.
+std::vector<xcb_window_t> ProgramWindows() {
+    std::vector<xcb_window_t> windows;
+    if (!qGuiApp || QGuiApplication::platformName() != u"xcb") return windows;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->handle()) {
+            windows.push_back(static_cast<xcb_window_t>(window->winId()));
+        }
+    }
+    return windows;
 }
 
 struct Reply {
@@ -39,7 +117,11 @@ struct Reply {
 
 class Reader {
   public:
-    Reader(xcb_connection_t* c, const std::function<void()>& slow) : c_(c), slow_(slow) {}
+    Reader(xcb_connection_t* c, const std::function<void()>& slow, const Limits& limits,
+           std::vector<xcb_window_t> watched)
+        : c_(c), slow_(slow), limits_(limits), watched_(std::move(watched)) {
+        most_ = limits.bytes != 0 ? limits.bytes : BytesWithinMemory();
+    }
 
     bool Open() {
         const char* names[kFormCount + 4] = {"CLIPBOARD", "TARGETS", "INCR", "OSTRANE_PASTE"};
@@ -65,14 +147,15 @@ class Reader {
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &events);
+        WatchForEscape();
         return true;
     }
 
-    std::optional<std::u16string> Read() {
+    Result Read() {
         auto owner = Own(
             xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
-        if (!owner) return std::nullopt;
-        if (owner->owner == XCB_WINDOW_NONE) return u"";
+        if (!owner) return Failed();
+        if (owner->owner == XCB_WINDOW_NONE) return {u""};
         // An owner that ends mid-answer takes its windows with it: no need to wait out its
         // silence.
         owner_ = owner->owner;
@@ -83,7 +166,7 @@ class Reader {
         // forms every text owner has.
         bool offered[kFormCount] = {};
         Reply list = Convert(targets_);
-        if (list.kind == Reply::Kind::Failed) return std::nullopt;
+        if (list.kind == Reply::Kind::Failed) return Failed();
         if (list.kind == Reply::Kind::Refused || list.bytes.size() % 4 != 0) {
             for (std::size_t k = 0; k < kFormCount; ++k) {
                 const std::string_view target = kForms[k].target;
@@ -102,7 +185,7 @@ class Reader {
         for (std::size_t k = 0; k < kFormCount; ++k) {
             if (!offered[k]) continue;
             Reply reply = Convert(formAtoms_[k]);
-            if (reply.kind == Reply::Kind::Failed) return std::nullopt;
+            if (reply.kind == Reply::Kind::Failed) return Failed();
             if (reply.kind == Reply::Kind::Refused) {
                 // Listed but refused: there is text, but not in this form.
                 holdsText = holdsText || list.kind == Reply::Kind::Data;
@@ -113,10 +196,12 @@ class Reader {
             if (*coding == Coding::ByType) coding = CodingOfAtom(reply.type);
             if (!coding) continue;
             std::optional<std::u16string> text = ClipboardFormats::Decode(reply.bytes, *coding);
-            if (text) return Utf16::ToCrLf(*text);
+            reply.bytes = std::string();  // its memory for the text's line breaks
+            if (text) return {Utf16::ToCrLf(*text)};
         }
-        if (holdsText) return std::nullopt;
-        return u"";
+        failure_ = Failure::kUnreadable;
+        if (holdsText) return Failed();
+        return {u""};
     }
 
     ~Reader() {
@@ -124,6 +209,8 @@ class Reader {
     }
 
   private:
+    Result Failed() const { return {std::nullopt, failure_}; }
+
     std::optional<Coding> CodingOfAtom(xcb_atom_t type) const {
         for (std::size_t k = 0; k < kFormCount; ++k) {
             if (formAtoms_[k] == type) return ClipboardFormats::CodingOfType(kForms[k].target);
@@ -131,13 +218,43 @@ class Reader {
         return std::nullopt;
     }
 
+    // Key presses in this program's windows come to this connection too (each client chooses
+    // its own events, so the program's own handling is unchanged), for Escape to end the read.
+    void WatchForEscape() {
+        if (watched_.empty()) return;
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto map = Own(xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, count), nullptr));
+        if (!map || map->keysyms_per_keycode == 0) return;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map.get());
+        const auto length = xcb_get_keyboard_mapping_keysyms_length(map.get());
+        for (int k = 0; k < length; ++k) {
+            if (keysyms[k] != kEscapeKeysym) continue;
+            escapeKeys_.push_back(
+                static_cast<xcb_keycode_t>(setup->min_keycode + k / map->keysyms_per_keycode));
+        }
+        const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+        for (const xcb_window_t window : watched_) {
+            xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &keyEvents);
+        }
+    }
+
+    bool IsEscape(const xcb_generic_event_t* e) const {
+        if ((e->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        return std::find(escapeKeys_.begin(), escapeKeys_.end(), key->detail) !=
+                   escapeKeys_.end() &&
+               std::find(watched_.begin(), watched_.end(), key->event) != watched_.end();
+    }
+
     // The owner's answer to a request for target: its bytes (a long one gathered part by
-    // part), a refusal, or a failure (silence for kStallLimit, or a broken connection).
+    // part), a refusal, or a failure (failure_ says why).
     Reply Convert(xcb_atom_t target) {
         Reply out;
         xcb_delete_property(c_, window_, property_);
         xcb_convert_selection(c_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
-        lastSign_ = Clock::now();
+        lastData_ = Clock::now();
         auto notify = WaitFor([&](const xcb_generic_event_t* e) {
             if ((e->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
             auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
@@ -149,21 +266,26 @@ class Reader {
             out.kind = Reply::Kind::Refused;
             return out;
         }
-        if (!TakeProperty(out.type, out.bytes)) return out;
+        if (!TakeProperty(out.type, out.bytes, most_)) return out;
         if (out.type != incr_) {
             out.kind = Reply::Kind::Data;
             return out;
         }
 
         // A long answer: the owner puts each part in the property once it is deleted, and an
-        // empty part ends it. Its announced size is only a hint.
+        // empty part ends it. The size it announces is the least it will send (ICCCM): one
+        // beyond the limit is too large already. Nothing is set aside for it, though: memory
+        // goes only to what has come.
         if (out.bytes.size() >= 4) {
-            std::uint32_t hint;
-            std::copy_n(out.bytes.data(), 4, reinterpret_cast<char*>(&hint));
-            out.bytes.reserve(std::min<std::size_t>(hint, std::size_t{1} << 30));
+            std::uint32_t announced;
+            std::copy_n(out.bytes.data(), 4, reinterpret_cast<char*>(&announced));
+            if (announced > most_) {
+                failure_ = Failure::kTooLarge;
+                return out;
+            }
         }
         out.bytes.clear();
-        lastSign_ = Clock::now();
+        lastData_ = Clock::now();
         for (;;) {
             auto changed = WaitFor([&](const xcb_generic_event_t* e) {
                 if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
@@ -174,11 +296,11 @@ class Reader {
             if (!changed) return out;
             xcb_atom_t type;
             std::string part;
-            if (!TakeProperty(type, part)) return out;
+            if (!TakeProperty(type, part, most_ - out.bytes.size())) return out;
             // A notice older than the last take finds the property gone: not a part.
             if (type == XCB_ATOM_NONE) continue;
             if (part.empty()) break;
-            lastSign_ = Clock::now();
+            lastData_ = Clock::now();
             out.type = type;
             out.bytes += part;
         }
@@ -186,8 +308,9 @@ class Reader {
         return out;
     }
 
-    // Reads and deletes the property; false on an X error.
-    bool TakeProperty(xcb_atom_t& type, std::string& bytes) {
+    // Reads and deletes the property, which may hold room bytes at most; false on an X error or
+    // when it holds more (failure_ says which).
+    bool TakeProperty(xcb_atom_t& type, std::string& bytes, std::size_t room) {
         bytes.clear();
         type = XCB_ATOM_NONE;
         std::uint32_t offset = 0;
@@ -197,10 +320,18 @@ class Reader {
                 xcb_get_property(c_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, offset,
                                  1u << 24),
                 nullptr));
-            if (!reply) return false;
+            if (!reply) {
+                failure_ = Failure::kUnreadable;
+                return false;
+            }
             type = reply->type;
             const auto length =
                 static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+            if (length > room - bytes.size() || reply->bytes_after > room - bytes.size() - length) {
+                xcb_delete_property(c_, window_, property_);
+                failure_ = Failure::kTooLarge;
+                return false;
+            }
             bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
             if (reply->bytes_after == 0 || length == 0 || length % 4 != 0) break;
             offset += static_cast<std::uint32_t>(length / 4);
@@ -209,15 +340,32 @@ class Reader {
         return true;
     }
 
-    // The first event that matches, or nothing once kStallLimit has passed since the last sign
-    // of life, the owner is gone or the connection broke. Tells the caller once when the wait
-    // grows long.
+    // Whether the read goes on at now: over once it has gone without data for the stall limit
+    // or has taken the whole limit. Tells the caller once when the read grows long.
+    bool GoesOn(Clock::time_point now) {
+        if (!toldSlow_ && now - started_ >= kBlink) {
+            toldSlow_ = true;
+            if (!escapeKeys_.empty()) cancellable_.emplace();
+            if (slow_) slow_();
+        }
+        return now < lastData_ + limits_.stall && now < started_ + limits_.whole;
+    }
+
+    // The first event that matches, or nothing (failure_ says why) once the read is over (see
+    // GoesOn), the owner is gone, the connection broke or the user pressed Escape. The time is
+    // checked at every event, so that a stream of events cannot keep the read alive.
     template <typename Match>
     XcbPtr<xcb_generic_event_t> WaitFor(Match match) {
+        failure_ = Failure::kUnreadable;
         for (;;) {
             xcb_flush(c_);
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
                 auto event = Own(e);
+                if (IsEscape(e)) {
+                    failure_ = Failure::kCancelled;
+                    return Own<xcb_generic_event_t>(nullptr);
+                }
+                if (!GoesOn(Clock::now())) return Own<xcb_generic_event_t>(nullptr);
                 if (match(e)) return event;
                 if ((e->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
                     reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == owner_) {
@@ -226,13 +374,8 @@ class Reader {
             }
             if (xcb_connection_has_error(c_)) return Own<xcb_generic_event_t>(nullptr);
             const Clock::time_point now = Clock::now();
-            if (!toldSlow_ && now - started_ >= kBlink) {
-                toldSlow_ = true;
-                if (slow_) slow_();
-            }
-            const Clock::time_point deadline = lastSign_ + kStallLimit;
-            if (now >= deadline) return Own<xcb_generic_event_t>(nullptr);
-            Clock::time_point wake = deadline;
+            if (!GoesOn(now)) return Own<xcb_generic_event_t>(nullptr);
+            Clock::time_point wake = std::min(lastData_ + limits_.stall, started_ + limits_.whole);
             if (!toldSlow_) wake = std::min(wake, started_ + kBlink);
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
             pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
@@ -242,25 +385,46 @@ class Reader {
 
     xcb_connection_t* c_;
     const std::function<void()>& slow_;
+    const Limits limits_;
+    std::size_t most_ = 0;
+    const std::vector<xcb_window_t> watched_;
+    std::vector<xcb_keycode_t> escapeKeys_;
     xcb_window_t window_ = XCB_WINDOW_NONE, owner_ = XCB_WINDOW_NONE;
     xcb_atom_t clipboard_ = 0, targets_ = 0, incr_ = 0, property_ = 0;
     xcb_atom_t formAtoms_[kFormCount] = {};
     Clock::time_point started_ = Clock::now();
-    Clock::time_point lastSign_ = started_;
+    Clock::time_point lastData_ = started_;
     bool toldSlow_ = false;
+    std::optional<BusyCursor::Cancellable> cancellable_;
+    Failure failure_ = Failure::kUnreadable;
 };
 
 }  // namespace
 
-std::optional<std::u16string> ReadText(const char* display, const std::function<void()>& slow) {
+std::size_t BytesWithinMemory() {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(kMostBytes, MemoryLeft() / kMemoryPerByte));
+}
+
+Result Read(const char* display, const std::function<void()>& slow, const Limits& limits) {
     xcb_connection_t* c = xcb_connect(display, nullptr);
-    std::optional<std::u16string> text;
+    Result result;
     if (!xcb_connection_has_error(c)) {
-        Reader reader(c, slow);
-        if (reader.Open()) text = reader.Read();
+        // Only DISPLAY is sure to be the server of this program's windows.
+        Reader reader(c, slow, limits, display ? std::vector<xcb_window_t>() : ProgramWindows());
+        try {
+            if (reader.Open()) result = reader.Read();
+        } catch (const std::bad_alloc&) {
+            // Within the limit, yet more than the memory at hand just now.
+            result = {std::nullopt, Failure::kTooLarge};
+        }
     }
     xcb_disconnect(c);
-    return text;
+    return result;
+}
+
+std::optional<std::u16string> ReadText(const char* display, const std::function<void()>& slow) {
+    return Read(display, slow).text;
 }
 
 }  // namespace X11Clipboard

@@ -11,7 +11,8 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
-# Each target installs what it needs on top of what building and running need.
+# Each target installs what it needs on top of what building and running need, saying first which
+# packages those are (scripts/install-deps.sh).
 deps:
 	@bash scripts/install-deps.sh $(DEPS_GROUPS)
 test: DEPS_GROUPS = --test
@@ -63,13 +64,11 @@ screenshot: build
 # Windows: ostrane.exe (portable, no DLL to install) and its installer, cross-built with MinGW-w64.
 WINDOWS_BUILD      ?= build-windows
 WINDOWS_TEST_BUILD ?= build-windows-tests
-WINDOWS_DEPS       = g++-mingw-w64-x86-64-posix mingw-w64-tools nsis
-WINDOWS_TEST_DEPS  = $(WINDOWS_DEPS) googletest wine wine64 xvfb xauth xdotool xclip python3
 WINDOWS_CMAKE      = -G Ninja -DCMAKE_BUILD_TYPE=Release \
                      -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
 windows:
-	@bash scripts/install-deps.sh $(WINDOWS_DEPS)
+	@bash scripts/install-deps.sh --windows
 	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@realpath $(WINDOWS_BUILD)/ostrane.exe $(WINDOWS_BUILD)/ostrane-*-setup.exe
@@ -77,14 +76,15 @@ windows:
 # The Windows tests under Wine, each in a fresh prefix: the toolkit-free tests cross-built with
 # GoogleTest, the real program on a virtual X server, and the installer.
 test-windows:
-	@bash scripts/install-deps.sh $(WINDOWS_TEST_DEPS)
+	@bash scripts/install-deps.sh --windows-test
 	@cmake -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	@cd $(WINDOWS_TEST_BUILD) && ctest -L windows --output-on-failure -j $(JOBS)
 
+# The sources format_check checks, from the tree (the source tarball has no git).
 format:
-	@git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
-	    'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format -i
+	@bash scripts/install-deps.sh --format
+	@bash scripts/source-files.sh . cxx | xargs -r -d '\n' clang-format -i
 
 clean:
 	rm -rf $(BUILD)

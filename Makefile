@@ -29,7 +29,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone, whatever else the build folder was configured for.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ostrane
 	@bash scripts/run.sh $(BUILD)/src/qt/ostrane
 
 test: build
@@ -86,5 +88,6 @@ format:
 	@bash scripts/install-deps.sh --format
 	@bash scripts/source-files.sh . cxx | xargs -r -d '\n' clang-format -i
 
+# Every build folder the targets above make, and build-asan (.ci/run's sanitizer build).
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-asan $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)

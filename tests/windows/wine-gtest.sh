@@ -6,10 +6,12 @@
 # never hidden by a skipped one.
 #   wine-gtest.sh list PROGRAM.exe CASES   the program's cases, Suite.Case a line, into CASES
 #   wine-gtest.sh run PROGRAM.exe REPORT   every case under Wine (wine-run.sh), the XML report
-#                                          into REPORT; fails when the program did not run to its
-#                                          end (the cases' own failures are theirs to report)
-#   wine-gtest.sh case REPORT Suite.Case   the case's result: passed; failed, with GoogleTest's
-#                                          messages; or skipped (status 77), with its reason
+#                                          into REPORT and each case's result into REPORT.cases/;
+#                                          fails when the program did not run to its end (the
+#                                          cases' own failures are theirs to report)
+#   wine-gtest.sh case REPORT Suite.Case   the case's result from that run: passed; failed, with
+#                                          GoogleTest's messages; or skipped (status 77), with its
+#                                          reason
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 mode=$1
@@ -31,11 +33,14 @@ list)
 run)
   program=$2
   report=$(realpath -m "$3")
-  rm -f "$report"
+  rm -rf "$report" "$report.cases"
   status=0
   # Wine's drive Z: is the root of the Linux file system.
   bash "$here/wine-run.sh" "$program" "--gtest_output=xml:Z:$report" || status=$?
+  # Each case's result into a file of its own, for its test to show: "passed", "failed" or
+  # "skipped" on the first line, GoogleTest's messages after it.
   python3 - "$report" "$status" <<'PY'
+import os
 import sys
 import xml.etree.ElementTree as ET
 
@@ -44,42 +49,40 @@ try:
     cases = list(ET.parse(report).getroot().iter("testcase"))
 except (OSError, ET.ParseError) as error:
     sys.exit(f"FAIL the program ended with status {status} without a whole report ({error})")
-failed = [c for c in cases if c.find("failure") is not None]
-skipped = [c for c in cases if c.find("failure") is None and c.get("result") == "skipped"]
+os.mkdir(report + ".cases")
+counts = {"passed": 0, "failed": 0, "skipped": 0}
+for case in cases:
+    name = f"{case.get('classname')}.{case.get('name')}"
+    failures = case.findall("failure")
+    skipped = case.find("skipped")
+    if failures:
+        result, text = "failed", "\n".join(f.text or f.get("message") for f in failures)
+    elif case.get("result") == "skipped":
+        # Where it was skipped, then why.
+        result, text = "skipped", skipped.get("message") if skipped is not None else ""
+    else:
+        result, text = "passed", ""
+    counts[result] += 1
+    with open(os.path.join(report + ".cases", name.replace("/", "%")), "w") as out:
+        out.write(f"{result}\n{text}\n")
 # GoogleTest ends with 1 when a case failed and 0 when none did; anything else is the program's.
-if status != (1 if failed else 0):
-    sys.exit(f"FAIL the program ended with status {status} after {len(cases)} cases, "
-             f"{len(failed)} of them failed")
-print(f"{len(cases)} cases ran: {len(failed)} failed, {len(skipped)} skipped "
-      f"(each reported as a test of its own)")
+if status != (1 if counts["failed"] else 0):
+    sys.exit(f"FAIL the program ended with status {status} after {len(cases)} cases")
+print(f"{len(cases)} cases ran: {counts['failed']} failed, {counts['skipped']} skipped "
+      "(each is reported as a test of its own)")
 PY
   ;;
 case)
-  python3 - "$2" "$3" <<'PY'
-import sys
-import xml.etree.ElementTree as ET
-
-report, name = sys.argv[1:]
-try:
-    cases = ET.parse(report).getroot().iter("testcase")
-except (OSError, ET.ParseError) as error:
-    sys.exit(f"FAIL {name}: no report of its program's run ({error})")
-case = next((c for c in cases if f"{c.get('classname')}.{c.get('name')}" == name), None)
-if case is None:
-    sys.exit(f"FAIL {name}: not in the report of its program's run")
-failures = case.findall("failure")
-if failures:
-    for failure in failures:
-        print(failure.text or failure.get("message"))
-    sys.exit(f"[  FAILED  ] {name}")
-if case.get("result") == "skipped":
-    skipped = case.find("skipped")
-    # Where it was skipped, then why.
-    print(f"[  SKIPPED ] {name}")
-    print(skipped.get("message") if skipped is not None else "no reason given")
-    sys.exit(77)
-print(f"[       OK ] {name} ({case.get('time')} s)")
-PY
+  name=$3
+  result="$2.cases/${name//\//%}"
+  [ -f "$result" ] || { echo "FAIL $name: no result from its program's run"; exit 1; }
+  { read -r outcome; cat; } <"$result"
+  case $outcome in
+    passed) echo "[       OK ] $name" ;;
+    failed) echo "[  FAILED  ] $name"; exit 1 ;;
+    skipped) echo "[  SKIPPED ] $name"; exit 77 ;;
+    *) echo "FAIL $name: '$outcome' is no result"; exit 1 ;;
+  esac
   ;;
 *)
   echo "wine-gtest.sh: unknown mode '$mode' (list, run or case)" >&2

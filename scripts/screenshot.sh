@@ -12,7 +12,7 @@ mkdir -p "$(dirname "$output")"
 capture=$(mktemp --suffix=.png)
 trap 'rm -f "$capture"' EXIT
 
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash -c '
   set -euo pipefail
   # A window manager, for the title bar with the caption and the icon.
   openbox --sm-disable >/dev/null 2>&1 & wm=$!

@@ -34,8 +34,9 @@ start_server() {
   : >"$XAUTHORITY"
   xauth -q add "$DISPLAY" . "$(mcookie)" || return 1
   # The server, and below the command, end with this script, even when it is killed (by a
-  # test's time limit).
-  setpriv --pdeathsig KILL Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp \
+  # test's time limit). -noreset: by default the server resets whenever its last client leaves,
+  # and a client that connects meanwhile (the program, while xdotool comes and goes) is refused.
+  setpriv --pdeathsig KILL Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset \
     -auth "$XAUTHORITY" >"$scratch/log" 2>&1 &
   server=$!
   deadline=$((SECONDS + wait_seconds))

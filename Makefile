@@ -12,7 +12,8 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
-# Each target installs what it needs on top of what building and running need.
+# Each target installs what it needs on top of what building and running need, saying first which
+# packages those are (scripts/install-deps.sh).
 deps:
 	@bash scripts/install-deps.sh $(DEPS_GROUPS)
 test: DEPS_GROUPS = --test
@@ -29,7 +30,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone, whatever else the build folder was configured for.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ostrane
 	@bash scripts/run.sh $(BUILD)/src/qt/ostrane
 
 test: build
@@ -64,13 +67,11 @@ screenshot: build
 # Windows: ostrane.exe (portable, no DLL to install) and its installer, cross-built with MinGW-w64.
 WINDOWS_BUILD      ?= build-windows
 WINDOWS_TEST_BUILD ?= build-windows-tests
-WINDOWS_DEPS       = g++-mingw-w64-x86-64-posix mingw-w64-tools nsis
-WINDOWS_TEST_DEPS  = $(WINDOWS_DEPS) googletest wine wine64 xvfb xauth xdotool xclip python3
 WINDOWS_CMAKE      = -G Ninja -DCMAKE_BUILD_TYPE=Release \
                      -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
 windows:
-	@bash scripts/install-deps.sh $(WINDOWS_DEPS)
+	@bash scripts/install-deps.sh --windows
 	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@realpath $(WINDOWS_BUILD)/ostrane.exe $(WINDOWS_BUILD)/ostrane-*-setup.exe
@@ -78,7 +79,7 @@ windows:
 # The Windows tests under Wine, each in a fresh prefix: the toolkit-free tests cross-built with
 # GoogleTest, the real program on a virtual X server, and the installer.
 test-windows:
-	@bash scripts/install-deps.sh $(WINDOWS_TEST_DEPS)
+	@bash scripts/install-deps.sh --windows-test
 	@cmake -S . -B $(WINDOWS_TEST_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	@cd $(WINDOWS_TEST_BUILD) && ctest -L windows --output-on-failure -j $(JOBS)
@@ -86,18 +87,19 @@ test-windows:
 # The Windows stage benchmark under Wine on a virtual X server (never a test): for 1, 5 and
 # 10 MB, each command's time in the program's own work apart from the text control's.
 # BENCH_RUNS: runs of each command, of which the median is shown (3 by default).
-WINDOWS_BENCH_DEPS = $(WINDOWS_DEPS) wine wine64 xvfb xauth x11-utils
 BENCH_RUNS ?= 3
 bench-windows:
-	@bash scripts/install-deps.sh $(WINDOWS_BENCH_DEPS)
+	@bash scripts/install-deps.sh --windows-test
 	@cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CMAKE) -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrane_stage_bench
 	@OSTRANE_WINE_DISPLAY=xvfb bash tests/windows/wine-run.sh \
 	    $(WINDOWS_BUILD)/bench/windows/ostrane_stage_bench.exe $(BENCH_RUNS)
 
+# The sources format_check checks, from the tree (the source tarball has no git).
 format:
-	@git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
-	    'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format -i
+	@bash scripts/install-deps.sh --format
+	@bash scripts/source-files.sh . cxx | xargs -r -d '\n' clang-format -i
 
+# Every build folder the targets above make, and build-asan (.ci/run's sanitizer build).
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-asan $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WINDOWS_TEST_BUILD)

@@ -12,26 +12,31 @@ mkdir -p "$(dirname "$output")"
 capture=$(mktemp --suffix=.png)
 trap 'rm -f "$capture"' EXIT
 
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" bash -c '
   set -euo pipefail
   # A window manager, for the title bar with the caption and the icon.
   openbox --sm-disable >/dev/null 2>&1 & wm=$!
-  sleep 0.5
+  # Until it manages the screen (it names its check window on the root window), 10 s at most.
+  deadline=$((SECONDS + 10))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "the window manager did not start" >&2; exit 1; }
+    sleep 0.1
+  done
   "$1" 2>/dev/null & pid=$!
   trap "kill $pid $wm 2>/dev/null || true" EXIT
   id=
-  for i in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) || true
-    [ -n "$id" ] && break
+  deadline=$((SECONDS + 20))
+  until id=$(xdotool search --onlyvisible --name "^Ostrane - v[0-9.]+ - " 2>/dev/null | head -n1) &&
+        [ -n "$id" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "the window did not appear" >&2; exit 1; }
     sleep 0.1
   done
-  [ -n "$id" ] || { echo "the window did not appear" >&2; exit 1; }
   xdotool windowfocus --sync "$id"
-  sleep 0.3
   xdotool type --delay 15 "Hello from Ostrane: text in, Base64 out, and back again."
   xdotool key Return
   xdotool type --delay 15 "Mail attachments pasted with their MIME headers decode as they are."
   xdotool key alt+e
+  # Not a test: time for the result to be painted is enough here.
   sleep 0.5
   import -frame -window "$id" "$2"
 ' _ "$program" "$capture"

@@ -172,10 +172,11 @@ class SaveAsWindowTest : public ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow() && Box()->hasFocus(); }));
         const std::size_t before = dialogs.size();
         Keys("ctrl+shift+s");
+        // The dialog, the question before replacing a file and the message after saving all run
+        // inside the key's handler: seen from here, once the dialog has been answered and nothing
+        // is modal, all of them are over.
         ASSERT_TRUE(WaitUntil(
             [&] { return dialogs.size() == before + 1 && !QApplication::activeModalWidget(); }));
-        QTest::qWait(50);  // a message after the dialog
-        ASSERT_TRUE(WaitUntil([&] { return !QApplication::activeModalWidget(); }));
     }
 
     void DecodeSample(const MailSample& sample) {

@@ -119,14 +119,18 @@ destroyed | latin1-home | bus)
   if [ "$mode" != bus ]; then
     [ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$scratch/log")"
   else
-    sleep 0.5
-    for environ in /proc/[0-9]*/environ; do
-      if grep -qxz -- "$mark" "$environ" 2>/dev/null; then
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        fail "left running: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
-        kill "$pid"
-      fi
+    # What the program started may take a moment to follow it out; 3 s at most.
+    marked() {
+      local environ
+      for environ in /proc/[0-9]*/environ; do
+        grep -qxz -- "$mark" "$environ" 2>/dev/null && basename "$(dirname "$environ")"
+      done
+    }
+    deadline=$((SECONDS + 3))
+    while left=$(marked) && [ -n "$left" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+    for pid in $left; do
+      fail "left running: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+      kill "$pid" 2>/dev/null
     done
     [ ! -e "$home/.dbus" ] || fail "created ~/.dbus"
   fi

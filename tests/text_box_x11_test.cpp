@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -55,6 +56,29 @@ QString Primary() {
     return Run(QStringLiteral("xclip"), {"-o", "-selection", "primary"}).value_or("<failed>");
 }
 
+// The X server's input focus is on this top-level window.
+bool HasXFocus(const QWidget& window) {
+    const auto focus = Run(QStringLiteral("xdotool"), {"getwindowfocus", "-f"});
+    return focus && focus->trimmed() == QString::number(window.winId());
+}
+
+// Counts the key releases the X server delivers to this program, each once: it reaches the
+// window first, then the widget with the focus.
+class KeyReleases : public QObject {
+  public:
+    KeyReleases() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* to, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && to->isWindowType() &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 class TextBoxX11Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { EnsureQApplication(); }
@@ -80,11 +104,34 @@ class TextBoxX11Test : public ::testing::Test {
         const QPoint p = box->viewport()->mapToGlobal(At(position));
         return {QString::number(p.x()), QString::number(p.y())};
     }
-    // Keys as the X server sends them to the window with the focus.
+    // Keys as the X server sends them to the window with its input focus; true once every key
+    // has come back to this program. The test's X server runs no window manager to hand the
+    // focus back to the window after a dialog has closed: the test does what one would. (The
+    // window's own request can come too late: the server ignores one older than the last
+    // change of focus.)
     bool Keys(const QString& keys) {
-        const bool sent = Xdotool({"key", "--clearmodifiers", keys});
-        QTest::qWait(100);
-        return sent;
+        if (!HasXFocus(window)) {
+            Xdotool({"windowfocus", "--sync", QString::number(window.winId())});
+            if (!QTest::qWaitFor([&] { return HasXFocus(window) && window.isActiveWindow(); },
+                                 5000)) {
+                ADD_FAILURE() << "the window did not get the input focus for "
+                              << keys.toStdString();
+                return false;
+            }
+        }
+        KeyReleases released;
+        if (!Xdotool({"key", "--clearmodifiers", keys})) return false;
+        // Each key of each chord is let go once, after it was pressed.
+        qsizetype pressed = 0;
+        for (const QString& chord : keys.split(' ', Qt::SkipEmptyParts)) {
+            pressed += chord.count('+') + 1;
+        }
+        if (!QTest::qWaitFor([&] { return released.count >= pressed; }, 5000)) {
+            ADD_FAILURE() << keys.toStdString() << ": " << released.count << " of " << pressed
+                          << " keys came back";
+            return false;
+        }
+        return true;
     }
     // Closes each dialog as it opens.
     void AnswerDialogs() {
@@ -219,7 +266,8 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
             script << "keyup"
                    << "ctrl";
         ASSERT_TRUE(Xdotool(script)) << c.what;
-        QTest::qWait(200);
+        // The drop is the drag's last step; the check below says what the box holds if not.
+        static_cast<void>(QTest::qWaitFor([&] { return box->Text() == c.after; }, 5000));
         EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
         // One edit: one Ctrl+Z puts the text back.
         box->setFocus();
@@ -294,7 +342,9 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
         }
         source.kill();
         source.waitForFinished();
-        QTest::qWait(50);  // the closed message goes
+        // The closed message is gone before the next case looks for one.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QMessageBox*>(); }, 5000))
+            << c.what;
         EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
         if (c.fails) continue;
         box->setFocus();

@@ -50,7 +50,7 @@ PY
 
 wine "$exe" >"$work/wine.log" 2>&1 &
 pid=$!
-window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120) || {
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$pid") || {
     cat "$work/wine.log"
     exit 1
 }
@@ -59,11 +59,13 @@ echo "window $window: $(xdotool getwindowname "$window")"
 # A mail-like text: accents, the euro sign, a no-break space, a tab and several lines.
 printf 'Grüße aus Köln,\n1\xc2\xa0000 \xe2\x82\xac \xe2\x80\x93 caf\xc3\xa9\tok\n\nlast line' >"$work/text.txt"
 
-# Paste, Encode, Copy: the wrapped encoding, as the X clipboard sees it (LF line breaks).
+# Paste, Encode, Copy: the wrapped encoding, as the X clipboard sees it (LF line breaks). The
+# program takes each click in turn; Copy has happened once it has taken the clipboard.
 set_clipboard "$work/text.txt"
 click "$window" Paste
 click "$window" Encode
 click "$window" Copy
+clipboard_taken || fail "Copy after Encode did not take the clipboard"
 clipboard_to "$work/copied.txt"
 expect encoded-wrapped "$work/text.txt" "$work/want.txt"
 cmp -s "$work/copied.txt" "$work/want.txt" || fail "Encode then Copy: $(head -c 200 "$work/copied.txt")"
@@ -79,6 +81,7 @@ set_clipboard "$work/copied.txt"
 click "$window" Paste
 click "$window" Decode
 click "$window" Copy
+clipboard_taken || fail "Copy after Decode did not take the clipboard"
 clipboard_to "$work/decoded.txt"
 cmp -s "$work/decoded.txt" "$work/text.txt" || fail "Decode then Copy: $(od -c "$work/decoded.txt" | head -5)"
 click "$window" Save
@@ -92,7 +95,8 @@ click_text_box "$window"
 xdotool key ctrl+shift+s
 dialog=$(wait_window "^Save Result As\$" 30) || fail "Ctrl+Shift+S showed no Save As dialog"
 if [ -n "$dialog" ]; then
-    sleep 1
+    # It takes keys once it shows (the file name has the focus), wherever the pointer is over
+    # the program's windows.
     xdotool key ctrl+a
     xdotool type --delay 20 'C:\users\'"$(whoami)"'\picked.bin'
     xdotool key Return
@@ -111,15 +115,14 @@ close_message "Save error" || fail "no 'Save error' message for a read-only file
 cmp "$profile/decoded-64.fil" "$work/before.fil" || fail "the read-only file changed"
 chmod u+w "$profile/decoded-64.fil"
 
-# Access keys with the focus inside the text box: Alt+P pastes, Alt+E encodes, Alt+S saves.
+# Access keys with the focus inside the text box: Alt+P pastes, Alt+E encodes, Alt+S saves. The
+# program takes clicks and keys in the order they come; the message says all three are done.
 printf 'typed by keys' >"$work/keys.txt"
 set_clipboard "$work/keys.txt"
 click_text_box "$window"
 xdotool key alt+p
-sleep 0.5
 click_text_box "$window"
 xdotool key alt+e
-sleep 0.5
 click_text_box "$window"
 xdotool key alt+s
 close_message "Save file" || fail "Alt+S from the text box did not save"
@@ -127,16 +130,14 @@ expect encoded-file "$work/keys.txt" "$work/want.fil"
 cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "Alt+P, Alt+E, Alt+S: encoded-64.fil differs"
 
 # Tab leaves the text box for the buttons in their tab order: Paste first, then Copy; Space
-# presses the one with the focus.
+# presses the one with the focus. Copy has happened once the program has taken the clipboard,
+# and it holds the pasted text only if Paste came first.
 printf 'reached by Tab' >"$work/tab.txt"
 set_clipboard "$work/tab.txt"
 click_text_box "$window"
 xdotool key Tab space
-sleep 0.5
-printf 'not copied' >"$work/other.txt"
-set_clipboard "$work/other.txt"
 xdotool key Tab space
-sleep 0.5
+clipboard_taken || fail "Tab, Space, Tab, Space from the text box did not take the clipboard"
 clipboard_to "$work/copied.txt"
 cmp -s "$work/copied.txt" "$work/tab.txt" ||
     fail "Tab, Space, Tab, Space from the text box: clipboard holds '$(cat "$work/copied.txt")'"
@@ -177,7 +178,7 @@ done
 # Exit ends the program with status 0.
 click "$window" Exit
 status=0
-wait "$pid" || status=$?
+wait_exit "$pid" 30 || status=$?
 [ "$status" -eq 0 ] || fail "Exit: status $status"
 
 # At 144 dpi every control and the window itself are half as large again: the client area, at
@@ -186,7 +187,8 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
 wineserver -w
 wine "$exe" >>"$work/wine.log" 2>&1 &
 pid=$!
-window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120) || fail "no window at 144 dpi"
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$pid") ||
+    fail "no window at 144 dpi"
 if [ -n "$window" ]; then
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     want=$(((CLIENT_WIDTH + 5) / 10))x$(((CLIENT_HEIGHT + 5) / 10))
@@ -195,7 +197,7 @@ if [ -n "$window" ]; then
         $(((CONTROL_LEFT[Command2] + CONTROL_WIDTH[Command2] / 2) / 10)) \
         $(((CONTROL_TOP[Command2] + CONTROL_HEIGHT[Command2] / 2) / 10)) click 1
     status=0
-    wait "$pid" || status=$?
+    wait_exit "$pid" 30 || status=$?
     [ "$status" -eq 0 ] || fail "Exit at 144 dpi: status $status"
 fi
 

@@ -21,12 +21,15 @@ now() { date +%s.%N; }
 box_picture() {
     import -window "$window" -crop 250x30+130+8 rgb:- 2>/dev/null | md5sum
 }
-# timed BUTTON PICTURE: seconds from clicking BUTTON until the box shows PICTURE.
+# timed BUTTON PICTURE: seconds from clicking BUTTON until the box shows PICTURE (an hour at most).
 timed() {
-    local t0 t1
+    local t0 t1 deadline=$((SECONDS + 3600))
     t0=$(now)
     click "$window" "$1"
-    while [ "$(box_picture)" != "$2" ]; do sleep 0.05; done
+    while [ "$(box_picture)" != "$2" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "the box never showed the result" >&2; return 1; }
+        sleep 0.05
+    done
     t1=$(now)
     echo "$t0 $t1" | awk '{ printf "%.2f", $2 - $1 }'
 }

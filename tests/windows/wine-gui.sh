@@ -12,19 +12,40 @@ start_wine() {
     wineboot -i >/dev/null 2>&1 || true
 }
 
-# wait_window NAME-PATTERN [SECONDS]: prints the id of the first visible window whose name matches.
+# wait_window NAME-PATTERN [SECONDS [PID]]: prints the id of the first visible window whose name
+# matches. Fails after SECONDS, or as soon as the process PID (the program) has ended.
 wait_window() {
-    local pattern=$1 seconds=${2:-60} id
-    for ((i = 0; i < seconds * 10; i++)); do
+    local pattern=$1 seconds=${2:-60} pid=${3:-} id
+    local deadline=$((SECONDS + seconds))
+    while :; do
         id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
         fi
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            echo "the program ended before a window named '$pattern' showed" >&2
+            return 1
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || break
         sleep 0.1
     done
     echo "no window named '$pattern' within ${seconds}s" >&2
     return 1
+}
+
+# wait_exit PID [SECONDS]: the exit status of the process PID (the program) once it has ended;
+# 124, as timeout(1) gives, when it still runs after SECONDS.
+wait_exit() {
+    local deadline=$((SECONDS + ${2:-30}))
+    while kill -0 "$1" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "the program still runs after ${2:-30}s" >&2
+            return 124
+        fi
+        sleep 0.1
+    done
+    wait "$1"
 }
 
 # wait_gone ID [SECONDS]
@@ -59,13 +80,35 @@ click_text_box() {
     click_control "$1" text1
 }
 
-# set_clipboard TEXT-FILE: another X client owns the clipboard and serves the file's text.
+# set_clipboard TEXT-FILE [SECONDS]: another X client serves the file's text; returns once it
+# owns the clipboard (it says so on its output, beside the file).
 CLIPBOARD_PID=
 set_clipboard() {
+    local deadline=$((SECONDS + ${2:-10}))
     [ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
-    xclip -quiet -selection clipboard -t UTF8_STRING -i "$1" >/dev/null 2>&1 &
+    xclip -quiet -selection clipboard -t UTF8_STRING -i "$1" >"$1.owner" 2>&1 &
     CLIPBOARD_PID=$!
-    sleep 0.3
+    until grep -q "^Waiting for selection requests" "$1.owner"; do
+        if ! kill -0 "$CLIPBOARD_PID" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "xclip did not take the clipboard for $1: $(cat "$1.owner")" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# clipboard_taken [SECONDS]: waits until another client (the program) has taken the clipboard
+# from the one set_clipboard started, which then ends.
+clipboard_taken() {
+    local deadline=$((SECONDS + ${1:-10}))
+    while kill -0 "$CLIPBOARD_PID" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "nothing took the clipboard within ${1:-10}s" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    CLIPBOARD_PID=
 }
 
 # clipboard_to FILE: the clipboard's text, as another X client reads it.

@@ -3,6 +3,7 @@
 # Runs a cross-built Windows program under Wine in a fresh prefix of its own, beside the program,
 # and passes its exit status on. CTest runs every Windows test through this script.
 #   wine-run.sh program.exe [arguments...]
+# OSTRANE_WINE_PREFIX=DIR: in that prefix instead, kept from one run to the next (booted once).
 set -euo pipefail
 program=$(realpath "$1")
 shift
@@ -10,8 +11,12 @@ shift
 if [ "${OSTRANE_WINE_DISPLAY:-}" = xvfb ]; then
     OSTRANE_WINE_DISPLAY=keep exec bash "$(dirname "$0")/../xvfb.sh" "$0" "$program" "$@"
 fi
-prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
-rm -rf "$prefix"
+if [ -n "${OSTRANE_WINE_PREFIX:-}" ]; then
+    prefix=$OSTRANE_WINE_PREFIX
+else
+    prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
+    rm -rf "$prefix"
+fi
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix"
 # Quiet; no offer to download Mono or Gecko (no test needs them); no menu entries or icons
@@ -20,7 +25,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A console test needs no display; wineboot then creates its windows nowhere.
 if [ "${OSTRANE_WINE_DISPLAY:-}" != keep ]; then unset DISPLAY; fi
-wineboot -i >/dev/null 2>&1 || true
+[ -e "$prefix/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
 status=0
 wine "$program" "$@" || status=$?
 wineserver -w || true

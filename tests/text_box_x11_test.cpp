@@ -4,6 +4,7 @@
 // within the box and from another program. Keys and drags come through the X server (xdotool);
 // PRIMARY is read with xclip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,19 +22,22 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "QtText.h"
 #include "TestText.h"
 
 namespace {
 
 // Runs a program to its end while this program keeps answering the X server (xclip asks us for
 // PRIMARY; a drag needs our drop handling). Its output, or nothing when it failed or hung.
-std::optional<QString> Run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
+std::optional<QString> RunTool(const QString& program, const QStringList& args,
+                               int timeoutMs = 10000) {
     QProcess process;
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(program, args);
@@ -49,16 +53,16 @@ std::optional<QString> Run(const QString& program, const QStringList& args, int 
 }
 
 bool Xdotool(const QStringList& args) {
-    return Run(QStringLiteral("xdotool"), args).has_value();
+    return RunTool(QStringLiteral("xdotool"), args).has_value();
 }
 
 QString Primary() {
-    return Run(QStringLiteral("xclip"), {"-o", "-selection", "primary"}).value_or("<failed>");
+    return RunTool(QStringLiteral("xclip"), {"-o", "-selection", "primary"}).value_or("<failed>");
 }
 
 // The X server's input focus is on this top-level window.
 bool HasXFocus(const QWidget& window) {
-    const auto focus = Run(QStringLiteral("xdotool"), {"getwindowfocus", "-f"});
+    const auto focus = RunTool(QStringLiteral("xdotool"), {"getwindowfocus", "-f"});
     return focus && focus->trimmed() == QString::number(window.winId());
 }
 
@@ -277,6 +281,23 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
 }
 
 TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
+    Form1 form{window, files};
+    window.ConnectTo(form);
+    form.Form_Load();
+    // Every message is read and closed from the event loop it runs, whenever it opens.
+    struct Seen {
+        QString title, text;
+        Qt::TextFormat format;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!message || !message->isVisible()) return;
+        seen.push_back({message->windowTitle(), message->text(), message->textFormat()});
+        message->close();
+    });
+    answerer.start(10);
+
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto file = [&](const char* name, const QByteArray& bytes) {
@@ -285,23 +306,28 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
         f.write(bytes);
         return f.fileName();
     };
-    // A file that cannot be read leaves the box as it was and says why.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A file's bytes are encoded exactly, CR, LF and NUL and all (a PNG's signature has them);
+    // one that cannot be read leaves everything as it was and says why, and nothing waits on a
+    // FIFO.
     const struct {
         const char* what;
         QString kind, value;
-        std::u16string after;
         bool fails;
     } cases[] = {
-        {"text", "--text", "dropped\r\ntext", u"ab dropped\r\ntext", false},
-        {"a UTF-8 file", "--file", file("mail.eml", "gr\xC3\xBC\xC3\x9F\x65\r\nU0dWcw=="),
-         u"ab gr\u00FC\u00DFe\r\nU0dWcw==", false},
-        {"a file in another code", "--file", file("old.txt", "caf\xE9 \x80\n"),
-         u"ab caf\u00E9 \u20AC\r\n", false},
-        {"a file that is gone", "--file", dir.filePath("gone.txt"), u"ab ", true},
-        {"a folder", "--file", dir.path(), u"ab ", true},
+        {"text", "--text", "dropped\r\ntext", false},
+        {"a binary file", "--file",
+         file("pixel.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\r\n\n\xFF\0end", 24)),
+         false},
+        {"a file that is gone", "--file", dir.filePath("gone.txt"), true},
+        {"a folder", "--file", dir.path(), true},
+        {"a FIFO", "--file", fifo, true},
     };
     for (const auto& c : cases) {
         box->SetText(u"ab ");
+        const std::u16string resultBefore = form.LatestResult();
+        seen.clear();
         QProcess source;
         source.start(QStringLiteral(OSTRANE_DRAG_SOURCE), {"900", "700", c.kind, c.value});
         ASSERT_TRUE(source.waitForStarted()) << c.what;
@@ -317,39 +343,33 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
                                 .split(' ')))
             << c.what;
         if (c.fails) {
-            // The message is modal: it is read and closed from the event loop it runs.
-            struct Seen {
-                QString title, text;
-                Qt::TextFormat format;
-            };
-            std::optional<Seen> seen;
-            QTimer reader;
-            QObject::connect(&reader, &QTimer::timeout, [&] {
-                auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!message) return;
-                seen = Seen{message->windowTitle(), message->text(), message->textFormat()};
-                message->close();
-            });
-            reader.start(10);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 5000)) << c.what;
-            if (seen) {
-                EXPECT_EQ(seen->title, "Drop error") << c.what;
-                EXPECT_TRUE(seen->text.contains(QFileInfo(c.value).fileName())) << c.what;
-                EXPECT_EQ(seen->format, Qt::PlainText) << c.what;
-            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000)) << c.what;
+            EXPECT_EQ(seen[0].title, "Encode error") << c.what;
+            EXPECT_TRUE(seen[0].text.startsWith("Could not read " + c.value + ": ")) << c.what;
+            EXPECT_TRUE(seen[0].text.endsWith(". Nothing has changed.")) << c.what;
+            EXPECT_EQ(seen[0].format, Qt::PlainText) << c.what;
+            EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
+            EXPECT_EQ(form.LatestResult(), resultBefore) << c.what;
         } else {
             EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;
         }
         source.kill();
         source.waitForFinished();
-        // The closed message is gone before the next case looks for one.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QMessageBox*>(); }, 5000))
-            << c.what;
-        EXPECT_EQ(U8(box->Text()), U8(c.after)) << c.what;
-        if (c.fails) continue;
-        box->setFocus();
-        ASSERT_TRUE(Keys("ctrl+z"));
-        EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
+        if (c.kind == "--text") {
+            // Text goes in at the drop point, as one edit.
+            EXPECT_EQ(U8(box->Text()), "ab dropped\r\ntext") << c.what;
+            box->setFocus();
+            ASSERT_TRUE(Keys("ctrl+z"));
+            EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
+        } else if (!c.fails) {
+            // The same Base64 as GNU base64 of the file, shown wrapped as Wrap says.
+            const std::optional<QString> gnu = RunTool("base64", {"-w", "0", c.value});
+            ASSERT_TRUE(gnu.has_value());
+            EXPECT_EQ(QStringOf(form.LatestResult()), gnu->trimmed()) << c.what;
+            EXPECT_EQ(window.Text(), form.LatestResult() + u"\r\n") << c.what;
+            EXPECT_TRUE(form.Encoded);
+            EXPECT_EQ(form.SuggestedName(), u"pixel.png.b64");
+        }
     }
 }
 

@@ -17,9 +17,8 @@
 
 #include "AppIcon.h"
 #include "BusyCursor.h"
-#include "ClipboardFormats.h"
 #include "CommandWork.h"
-#include "DroppedFile.h"
+#include "FileBytes.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtText.h"
@@ -95,13 +94,15 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
     chkWrap_ = static_cast<QCheckBox*>(controls_[ControlTable::kWrap]);
     chkUtf8_ = static_cast<QCheckBox*>(controls_[ControlTable::kUtf8]);
     command3_ = static_cast<QAbstractButton*>(controls_[ControlTable::kSave]);
-    // Once the drop is over, so that the other program is not kept waiting by a message.
-    connect(text1_, &LargeTextBox::fileDropped, this, &QtFormWindow::InsertDroppedFile,
-            Qt::QueuedConnection);
 }
 
 void QtFormWindow::ConnectTo(Form1& form) {
-    ConnectSaveAs(form);
+    ConnectFileCommands(form);
+    // A dropped file is encoded once the drop is over, so that the other program is not kept
+    // waiting by the work or a message.
+    connect(
+        text1_, &LargeTextBox::fileDropped, this,
+        [this, &form](const QString& path) { EncodeFile(form, path); }, Qt::QueuedConnection);
     // Each command shows the busy cursor when the text it handles is large (CommandWork.h);
     // Paste knows its size only once the clipboard is read (ClipboardText).
     const auto work = [this, &form](void (Form1::*click)()) {
@@ -274,12 +275,16 @@ std::uintptr_t QtFormWindow::Handle() const {
     return static_cast<std::uintptr_t>(winId());
 }
 
-void QtFormWindow::ConnectSaveAs(Form1& form) {
+void QtFormWindow::ConnectFileCommands(Form1& form) {
     // Anywhere in the window, the text box included (it leaves Ctrl+Shift+S alone), and whether
     // or not there is a result: with none, Save As says so as Save does.
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
     shortcut->setObjectName("saveAsShortcut");
     connect(shortcut, &QShortcut::activated, this, [&form] { form.SaveAs_Click(); });
+    // Ctrl+O: a file to encode, chosen in a dialog.
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    open->setObjectName("encodeFileShortcut");
+    connect(open, &QShortcut::activated, this, [this, &form] { AskFileToEncode(form); });
 
     // The box's own menu with Save As below it, greyed while Save is.
     text1_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -292,24 +297,32 @@ void QtFormWindow::ConnectSaveAs(Form1& form) {
         saveAs->setObjectName("save-result-as");
         saveAs->setEnabled(command3_->isEnabled());
         connect(saveAs, &QAction::triggered, this, [&form] { form.SaveAs_Click(); });
+        QAction* encodeFile =
+            menu->addAction(tr("Encode File\u2026") + QLatin1Char('\t') +
+                            QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
+        encodeFile->setObjectName("encode-file");
+        connect(encodeFile, &QAction::triggered, this, [this, &form] { AskFileToEncode(form); });
         menu->exec(text1_->viewport()->mapToGlobal(at));
     });
 }
 
-void QtFormWindow::InsertDroppedFile(const QString& path, qsizetype position) {
-    const std::variant<std::string, QString> read = DroppedFile::Read(path);
-    std::optional<std::u16string> text;
-    QString failure;
-    if (const auto* bytes = std::get_if<std::string>(&read)) {
-        text = ClipboardFormats::Decode(*bytes, ClipboardFormats::Coding::Utf8OrWindows1252);
-    } else {
-        failure = std::get<QString>(read);
-    }
-    if (!text) {
-        ShowMessage(U16StringOf(tr("Could not read %1: %2. The text box is unchanged.")
-                                    .arg(QDir::toNativeSeparators(path), failure)),
-                    u"Drop error");
+void QtFormWindow::EncodeFile(Form1& form, const QString& path) {
+    const std::variant<std::string, QString> read = FileBytes::Read(path, Form1::kMostFileBytes);
+    const std::u16string shown = U16StringOf(QDir::toNativeSeparators(path));
+    if (const auto* failure = std::get_if<QString>(&read)) {
+        form.FileUnreadable(shown, U16StringOf(*failure));
         return;
     }
-    text1_->insertDropped(position, *text);
+    const std::string& bytes = std::get<std::string>(read);
+    const BusyCursor busy(CommandWork::FileEncoding(bytes.size()));
+    form.EncodeFile(shown, bytes);
+}
+
+void QtFormWindow::AskFileToEncode(Form1& form) {
+    QFileDialog dialog(this, tr("Encode File"), QStringOf(form.DialogFolder()));
+    dialog.setObjectName("encodeFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    EncodeFile(form, dialog.selectedFiles().constFirst());
 }

@@ -58,10 +58,13 @@ class QtFormWindow : public QWidget, public FormWindow {
   private:
     // The text box grows with the window; the other controls keep their places.
     void PlaceControls();
-    // Ctrl+Shift+S and the text box's "Save Result As..." entry.
-    void ConnectSaveAs(Form1& form);
-    // A file dropped on the text box: its text goes in at the drop point, as Paste reads text.
-    void InsertDroppedFile(const QString& path, qsizetype position);
+    // Ctrl+Shift+S and Ctrl+O, and the text box's "Save Result As..." and "Encode File..."
+    // entries.
+    void ConnectFileCommands(Form1& form);
+    // A file dropped on the text box or chosen with Ctrl+O or "Encode File...": its bytes
+    // encoded as they are.
+    void EncodeFile(Form1& form, const QString& path);
+    void AskFileToEncode(Form1& form);
 
     // Every control, by its row in the control table.
     std::array<QWidget*, ControlTable::kCount> controls_{};

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Drag and drop: the selection dragged out or within the box, text or a local file dropped in.
+// Drag and drop: the selection dragged out or within the box, text dropped in; a local file
+// dropped in is handed to the window.
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -110,7 +111,7 @@ void LargeTextBox::dropEvent(QDropEvent* e) {
     if (e->source() == this) e->setDropAction(Qt::CopyAction);
     const QString path = LocalFileOf(e->mimeData());
     if (!path.isEmpty()) {
-        emit fileDropped(path, static_cast<qsizetype>(at));
+        emit fileDropped(path);
         return;
     }
     insertDropped(static_cast<qsizetype>(at), ViewOf(e->mimeData()->text()));

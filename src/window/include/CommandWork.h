@@ -27,6 +27,11 @@ constexpr bool IsLarge(std::size_t work) {
 // Save As, Website and Exit count as no work at any size.
 std::size_t Before(void (Form1::*handler)(), const Form1& form, std::size_t boxSize);
 
+// Encoding a file of that many bytes, which is Encode's work on as many characters.
+constexpr std::size_t FileEncoding(std::size_t bytes) {
+    return bytes > kLarge ? kLarge : 4 * bytes;
+}
+
 // Paste's work once it has the clipboard's text, of that many code units.
 constexpr std::size_t Pasted(std::size_t clipboardText) {
     return clipboardText;

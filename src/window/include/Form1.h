@@ -30,6 +30,12 @@ class Form1 {
     // result unedited, the result shows again in the other character set.
     void chkUtf8_Click();
 
+    // The largest file EncodeFile takes: its encoding and what the box shows of it stay within
+    // what a desktop can hold.
+    static constexpr std::size_t kMostFileBytes = std::size_t{1} << 30;
+    // The folder the file dialogs open in: the home folder, then the one Save As used last.
+    const std::u16string& DialogFolder() const { return SaveAsFolder; }
+
     // A file handed over whole (dropped on the window, or chosen with Ctrl+O or "Encode File"):
     // its bytes encoded exactly as they are, with no line-break or character-set change, and
     // shown as Encode shows a result. path is the file as the user knows it.

@@ -107,8 +107,8 @@ class LargeTextBox : public QAbstractScrollArea {
     void insertPlainText(const QString& text);
 
   signals:
-    // A local file was dropped at position; what becomes of it is the window's business.
-    void fileDropped(const QString& path, qsizetype position);
+    // A local file was dropped; what becomes of it is the window's business.
+    void fileDropped(const QString& path);
     void textChanged();
     void selectionChanged();
     void cursorPositionChanged();

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace FileBytes {
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("FileBytes", text);
+}
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+}  // namespace
+
+std::variant<std::string, QString> Read(const QString& path, std::size_t mostBytes) {
+    // Opened without waiting (a FIFO with no writer would hold the window forever), then asked
+    // what it is: only a regular file is read.
+    const Descriptor file{
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (file.fd < 0) return Reason(errno);
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0) return Reason(errno);
+    if (S_ISDIR(info.st_mode)) return Tr("it is a folder");
+    if (!S_ISREG(info.st_mode)) return Tr("it is not a regular file");
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const QString tooLarge =
+        Tr("it is larger than %1 MiB, the most this program encodes").arg(mostBytes >> 20);
+    if (size > mostBytes) return tooLarge;
+    std::string bytes;
+    try {
+        // One byte more than the file says it has, to see it grow while it is read.
+        bytes.resize(size + 1);
+    } catch (const std::bad_alloc&) {
+        return Tr("there is not enough memory to hold it");
+    }
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > mostBytes) return tooLarge;
+            try {
+                bytes.resize(std::min(mostBytes + 1, 2 * bytes.size()));
+            } catch (const std::bad_alloc&) {
+                return Tr("there is not enough memory to hold it");
+            }
+        }
+        const ssize_t n = read(file.fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Reason(errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace FileBytes

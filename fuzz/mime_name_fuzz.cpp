@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Whatever a header holds, the name found in it (if any) is one no file system we write to
-// refuses and that cannot reach another folder; making it safe again changes nothing. The same
+// refuses, that cannot reach another folder or a user's home and that hides nothing; making it
+// safe again changes nothing. The same
 // holds for any text made safe directly.
 #include <string_view>
 
+#include "CharClass.h"
 #include "FuzzSupport.h"
 #include "MimeFileName.h"
 
@@ -16,7 +18,7 @@ bool IsDeviceName(std::u16string_view base) {
         if (c >= 0x80 && c != 0xB9 && c != 0xB2 && c != 0xB3) return false;
         lower.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c + 32 : c));
     }
-    for (const char* name : {"con", "prn", "aux", "nul"}) {
+    for (const char* name : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
         if (lower == name) return true;
     }
     return lower.size() == 4 && (lower.rfind("com", 0) == 0 || lower.rfind("lpt", 0) == 0) &&
@@ -33,15 +35,18 @@ void CheckSafe(const std::u16string& name) {
         FUZZ_CHECK(std::u16string_view(u"<>:\"/\\|?*").find(c) == std::u16string_view::npos);
         if (c >= 0xD800 && c <= 0xDBFF) {
             FUZZ_CHECK(k + 1 < name.size() && name[k + 1] >= 0xDC00 && name[k + 1] <= 0xDFFF);
+            const char32_t pair = 0x10000 + ((c - 0xD800u) << 10) + (name[k + 1] - 0xDC00u);
+            FUZZ_CHECK(!CharClass::IsInvisibleMark(pair));
             utf8 += 4;
             ++k;
         } else {
             FUZZ_CHECK(!(c >= 0xDC00 && c <= 0xDFFF));
+            FUZZ_CHECK(!CharClass::IsInvisibleMark(c) && c != 0x2028 && c != 0x2029);
             utf8 += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         }
     }
     FUZZ_CHECK(utf8 <= MimeFileName::kMaxUtf8Bytes);
-    FUZZ_CHECK(name.front() != u'.' && name.front() != u' ');
+    FUZZ_CHECK(name.front() != u'.' && name.front() != u' ' && name.front() != u'~');
     FUZZ_CHECK(name.back() != u'.' && name.back() != u' ');
     FUZZ_CHECK(!IsDeviceName(std::u16string_view(name).substr(0, name.find(u'.'))));
     FUZZ_CHECK(MimeFileName::MakeSafe(name) == name);

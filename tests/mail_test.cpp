@@ -3,6 +3,7 @@
 // offered for a decoded attachment, found in the part's header and made safe.
 #include <gtest/gtest.h>
 
+#include "CharClass.h"
 #include "MimeFileName.h"
 #include "MimeHeader.h"
 #include "PastedPart.h"
@@ -142,6 +143,60 @@ TEST(MimeFileName, FindsTheNameAndMakesItSafe) {
         const std::optional<std::u16string> name = MimeFileName::FromHeader(U16(c.header));
         EXPECT_EQ(name ? U8(*name) : "", c.name) << c.what;
     }
+}
+
+// Names a hostile header can give, made safe directly: nothing may lead out of the folder, name a
+// device once cut to length, or hide what the name says.
+TEST(MimeFileName, NoHomeFolderDeviceOrHiddenCharacterSurvives) {
+    const std::u16string spaces(250, u' ');
+    const struct {
+        const char* what;
+        std::u16string name;
+        std::optional<std::u16string> safe;
+    } cases[] = {
+        {"a user's home folder", u"~root", u"_root"},
+        {"a tilde alone", u"~", u"_"},
+        {"a tilde behind a folder, spaces and dots", u"/tmp/ . ~nobody", u"_nobody"},
+        {"a tilde uncovered by taking leading dots off", u"..~nobody", u"_nobody"},
+        {"a tilde uncovered by taking invisible marks off", u"\u200B\u00AD~nobody", u"_nobody"},
+        {"a tilde inside is harmless", u"a~b.txt", u"a~b.txt"},
+        {"a device name uncovered by shortening", u"nul" + spaces.substr(0, 197) + u"abc", u"_nul"},
+        {"a device name before a kept extension", u"CON" + spaces + u"x.txt", u"_CON.txt"},
+        {"a numbered device with spaces", u"com1" + spaces.substr(0, 200) + u".pdf", u"_com1.pdf"},
+        {"a device name the mark makes too long", u"CON." + std::u16string(196, u'x'),
+         u"_CON." + std::u16string(195, u'x')},
+        {"console devices", u"CONOUT$.log", u"_CONOUT$.log"},
+        {"a device name behind a soft hyphen", u"C\u00ADON.txt", u"_CON.txt"},
+        {"Arabic letter mark and soft hyphen", u"in\u061Cvoice\u00AD.pdf", u"invoice.pdf"},
+        {"format characters", u"a\u200Bb\u200Ec\u2066d\u2060e\uFEFFf\uFFF9g\u0600h.txt",
+         u"abcdefgh.txt"},
+        {"tags, in surrogate pairs", u"flag\U000E0067\U000E0062\U000E007F.png", u"flag.png"},
+        {"the language tag and a musical format character",
+         u"x\U000E0001y\U0001D173z\U000110BDw\U00013430.txt", u"xyzw.txt"},
+        {"variation selectors and a Hangul filler", u"\u2764\uFE0F\u3164\U000E0100.txt",
+         u"\u2764.txt"},
+        {"nothing but invisible marks", u"\u200B\u3164\U000E0041", std::nullopt},
+        {"visible characters beyond the BMP stay", u"\U0001F600 \U00020000.txt",
+         u"\U0001F600 \U00020000.txt"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::u16string> safe = MimeFileName::MakeSafe(c.name);
+        EXPECT_EQ(safe ? U8(*safe) : "<none>", c.safe ? U8(*c.safe) : "<none>") << c.what;
+        if (safe) {
+            EXPECT_EQ(MimeFileName::MakeSafe(*safe), safe) << c.what;
+        }
+    }
+}
+
+// The marks taken out of names draw nothing: none is a character a message would quote as itself.
+TEST(MimeFileName, EveryMarkTakenOutIsInvisible) {
+    std::size_t marks = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (!CharClass::IsInvisibleMark(c)) continue;
+        ++marks;
+        EXPECT_FALSE(CharClass::IsVisibleAlone(c)) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(marks, 4000u);  // the tag plane alone has 4096
 }
 
 TEST(PastedPart, FindsTheHeaderAndTheTrailerWhereDecodeCutsThem) {

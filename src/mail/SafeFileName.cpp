@@ -2,6 +2,7 @@
 // A name from a mail header as a file name that is safe to offer in a save dialog.
 #include <string>
 
+#include "CharClass.h"
 #include "MimeFileName.h"
 #include "MimeWords.h"
 #include "Utf16.h"
@@ -15,9 +16,11 @@ using View = std::u16string_view;
 // Longer than this after the last dot, it is not an extension worth keeping when trimming.
 constexpr std::size_t kMaxExtension = 16;
 
-bool IsInvisibleOrControl(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+// Controls, line and paragraph separators, and marks that draw nothing but can turn the name
+// around or hide part of it (a right-to-left override, a zero-width space, a soft hyphen, tags).
+bool IsDropped(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           CharClass::IsInvisibleMark(c);
 }
 
 bool IsForbidden(char16_t c) {
@@ -26,7 +29,7 @@ bool IsForbidden(char16_t c) {
 
 bool IsDeviceName(View base) {
     while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
-    for (const char* name : {"con", "prn", "aux", "nul"}) {
+    for (const char* name : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
         if (EqualsNoCase(base, name)) return true;
     }
     if (base.size() != 4) return false;
@@ -57,34 +60,12 @@ void TrimEnd(std::u16string& s) {
     while (!s.empty() && (s.back() == u'.' || s.back() == u' ')) s.pop_back();
 }
 
-}  // namespace
-
-std::optional<std::u16string> MakeSafe(View name) {
-    const std::size_t slash = name.find_last_of(u"/\\");
-    if (slash != View::npos) name.remove_prefix(slash + 1);
-
-    std::u16string out;
-    out.reserve(name.size());
-    for (std::size_t k = 0; k < name.size(); ++k) {
-        const char16_t c = name[k];
-        if (Utf16::IsHighSurrogate(c) && k + 1 < name.size() &&
-            Utf16::IsLowSurrogate(name[k + 1])) {
-            out += c;
-            out += name[++k];
-        } else if (Utf16::IsSurrogate(c) || IsInvisibleOrControl(c)) {
-            // dropped
-        } else {
-            out += IsForbidden(c) ? u'_' : c;
-        }
-    }
-    std::size_t lead = 0;
-    while (lead < out.size() && (out[lead] == u'.' || out[lead] == u' ')) ++lead;
-    out.erase(0, lead);
-    TrimEnd(out);
-    if (out.empty()) return std::nullopt;
-    if (IsDeviceName(View(out).substr(0, out.find(u'.')))) out = u"_" + out;
-
-    if (out.size() <= kMaxUnits && Utf8Length(out) <= kMaxUtf8Bytes) return out;
+// Cuts the name to kMaxUnits units and kMaxUtf8Bytes bytes, keeping a short extension and
+// never splitting a pair; what the cut leaves at the end of the name before the extension
+// (spaces, dots) goes too. The name starts with a character that is neither a space nor a dot,
+// and that character always fits.
+void Shorten(std::u16string& out) {
+    if (out.size() <= kMaxUnits && Utf8Length(out) <= kMaxUtf8Bytes) return;
     const std::size_t dot = out.rfind(u'.');
     std::u16string extension;
     if (dot != std::u16string::npos && dot > 0 && out.size() - dot <= kMaxExtension) {
@@ -101,8 +82,50 @@ std::optional<std::u16string> MakeSafe(View name) {
         units += width;
         bytes += size;
     }
-    out.erase(units, out.size() - extension.size() - units);
-    if (extension.empty()) TrimEnd(out);
+    out.erase(units);
+    TrimEnd(out);
+    out += extension;
+}
+
+bool IsReserved(View name) {
+    return IsDeviceName(name.substr(0, name.find(u'.')));
+}
+
+}  // namespace
+
+std::optional<std::u16string> MakeSafe(View name) {
+    const std::size_t slash = name.find_last_of(u"/\\");
+    if (slash != View::npos) name.remove_prefix(slash + 1);
+
+    std::u16string out;
+    out.reserve(name.size());
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const char32_t c = Utf16::CodePointAt(name, k);
+        const std::size_t width = c >= 0x10000 ? 2 : 1;
+        if (Utf16::IsSurrogate(c) || IsDropped(c)) {
+            // dropped
+        } else if (IsForbidden(name[k])) {
+            out += u'_';
+        } else {
+            out.append(name.substr(k, width));
+        }
+        k += width - 1;
+    }
+    std::size_t lead = 0;
+    while (lead < out.size() && (out[lead] == u'.' || out[lead] == u' ')) ++lead;
+    out.erase(0, lead);
+    TrimEnd(out);
+    if (out.empty()) return std::nullopt;
+    // A save dialog or a shell would take "~user" for that user's home folder.
+    if (out.front() == u'~') out.front() = u'_';
+
+    // The device names are checked on the name as it will be offered: shortening can uncover
+    // one ("nul" and 200 spaces), and the mark that disarms one can make the name too long.
+    Shorten(out);
+    if (IsReserved(out)) {
+        out.insert(0, 1, u'_');
+        Shorten(out);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "CharClass.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace {
@@ -216,17 +217,42 @@ constexpr Range kHidden[] = {
     {0x3134B, 0x10FFFF},
 };
 
+// The invisible marks: Unicode 14.0's class Cf and its Default_Ignorable_Code_Point property
+// together, with U+13439-U+1343F, which Unicode 15.0 added to Cf. Made with Python 3's
+// unicodedata (Cf) and the Default_Ignorable_Code_Point ranges of DerivedCoreProperties.txt:
+//
+//   cf = {c for c in range(0x110000) if u.category(chr(c)) == 'Cf'} | set(range(0x13439, 0x13440))
+//   marks = sorted(cf | default_ignorable)  # then merged into ranges as above
+constexpr Range kInvisibleMarks[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
+};
+
+// Whether c is in one of the sorted, disjoint ranges.
+template <std::size_t N>
+bool InRanges(const Range (&ranges)[N], char32_t c) {
+    // The first range that ends at or after c holds it, if any does.
+    const Range* r =
+        std::lower_bound(std::begin(ranges), std::end(ranges), c,
+                         [](const Range& range, char32_t v) { return range.last < v; });
+    return r != std::end(ranges) && c >= r->first;
+}
+
 }  // namespace
 
 namespace CharClass {
 
 bool IsVisibleAlone(char32_t c) {
-    if (c > 0x10FFFF) return false;
-    // The first range that ends at or after c holds it, if any does.
-    const Range* r =
-        std::lower_bound(std::begin(kHidden), std::end(kHidden), c,
-                         [](const Range& range, char32_t v) { return range.last < v; });
-    return r == std::end(kHidden) || c < r->first;
+    return c <= 0x10FFFF && !InRanges(kHidden, c);
+}
+
+bool IsInvisibleMark(char32_t c) {
+    return InRanges(kInvisibleMarks, c);
 }
 
 }  // namespace CharClass

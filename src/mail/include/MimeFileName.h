@@ -16,11 +16,13 @@ namespace MimeFileName {
 std::optional<std::u16string> FromHeader(std::u16string_view header);
 
 // The name as a plain file name that no file system we write to refuses and that cannot reach
-// another folder: the last path component, no control or direction-changing characters,
-// characters Windows forbids as "_", no leading dots or spaces, no trailing dots or spaces, no
-// name Windows reserves for a device (CON, NUL, COM1 ... also with an extension), at most
-// kMaxUnits UTF-16 units and kMaxUtf8Bytes UTF-8 bytes with a short extension kept. Nothing when
-// no character is left.
+// another folder: the last path component, no control, no format character or other mark that
+// draws nothing (CharClass::IsInvisibleMark: direction changes, zero-width characters, soft
+// hyphens, tags), characters Windows forbids as "_", no leading dots or spaces, no trailing dots
+// or spaces, a leading "~" (a user's home folder to a dialog or a shell) as "_", at most
+// kMaxUnits UTF-16 units and kMaxUtf8Bytes UTF-8 bytes with a short extension kept, and, as
+// finally cut, no name Windows reserves for a device (CON, NUL, COM1, CONIN$ ... also with an
+// extension or trailing spaces). Nothing when no character is left.
 std::optional<std::u16string> MakeSafe(std::u16string_view name);
 
 inline constexpr std::size_t kMaxUnits = 200;

@@ -11,4 +11,11 @@ namespace CharClass {
 // blank fillers; a message names those by their code alone.
 bool IsVisibleAlone(char32_t c);
 
+// True for a mark that draws nothing and only steers how the text around it shows or reads:
+// every format character (Unicode's class Cf: the soft hyphen, the direction marks, overrides and
+// isolates, the zero-width characters, the byte-order mark, the tags U+E0000-U+E007F ...) and
+// every other code point Unicode says to leave undrawn when unknown (variation selectors, the
+// Hangul fillers, the rest of the tag plane). None of them is visible alone.
+bool IsInvisibleMark(char32_t c);
+
 }  // namespace CharClass

@@ -408,19 +408,47 @@ TEST_F(Form1Test, PasteTakesTheClipboardAndForgetsTheResult) {
 }
 
 // A clipboard that holds text but cannot hand it over is not an empty one: the box, the result
-// and Save stay as they were, and the user is told.
-TEST_F(Form1Test, PasteThatCannotReadTheClipboardChangesNothing) {
-    Type(u"A");
-    form.Command4_Click();
-    window.clipboard = u"unreachable";
-    window.clipboardUnreadable = true;
-    form.Command7_Click();
-    EXPECT_EQ(window.text, u"QQ==\r\n");
-    EXPECT_EQ(form.LatestResult(), u"QQ==");
-    EXPECT_EQ(window.saveEnabled, true);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].title, u"Paste error");
-    EXPECT_EQ(window.messages[0].text, u"Could not read the clipboard. The text box is unchanged.");
+// and Save stay as they were, and the user is told why, unless it was the user who ended it.
+TEST_F(Form1Test, PasteThatCannotHaveTheClipboardsTextChangesNothing) {
+    const struct {
+        const char* what;
+        ClipboardFailure failure;
+        std::size_t limit;
+        const char16_t* message;  // nullptr: none
+    } cases[] = {
+        {"unreadable", ClipboardFailure::kUnreadable, 0,
+         u"Could not read the clipboard. The text box is unchanged."},
+        {"too large", ClipboardFailure::kTooLarge, std::size_t{512} << 20,
+         u"The clipboard's text is too large to paste: this program takes at most 512 MB of it "
+         u"just now. The text box is unchanged."},
+        {"too large for little memory", ClipboardFailure::kTooLarge, 300 << 10,
+         u"The clipboard's text is too large to paste: this program takes at most 300 KB of it "
+         u"just now. The text box is unchanged."},
+        {"too large for the memory at hand", ClipboardFailure::kTooLarge, 0,
+         u"The clipboard's text is too large to paste with the memory at hand. The text box is "
+         u"unchanged."},
+        {"cancelled with Escape", ClipboardFailure::kCancelled, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Type(u"A");
+        form.Command4_Click();
+        window.clipboard = u"unreachable";
+        window.clipboardFailure = c.failure;
+        window.clipboardLimit = c.limit;
+        window.messages.clear();
+        form.Command7_Click();
+        EXPECT_EQ(window.text, u"QQ==\r\n");
+        EXPECT_EQ(form.LatestResult(), u"QQ==");
+        EXPECT_EQ(window.saveEnabled, true);
+        if (!c.message) {
+            EXPECT_TRUE(window.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].title, u"Paste error");
+        EXPECT_EQ(U8(window.messages[0].text), U8(c.message));
+    }
 }
 
 TEST_F(Form1Test, CopyReplacesTheClipboardWithTheBox) {

@@ -2,11 +2,13 @@
 // Paste from hostile clipboard owners, in the real window on a real X server: one that announces
 // 4 GiB, one that streams forever, one that sends notices but no data, and a slow drip that the
 // user ends with Escape. Whatever the owner does, Paste ends in bounded time and memory, the box
-// and the last result stay as they were, and the reader tells what went wrong.
+// and the last result stay as they were, and the window says what went wrong (a text too large,
+// with the limit) unless the user ended it.
 //
 // Each case runs in a child process of its own: under an address-space limit where memory is the
 // point, and with an alarm, so that a paste that never ends fails its case instead of hanging the
 // suite.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +32,7 @@
 #include "Form1.h"
 #include "LargeBlocks.h"
 #include "LargeTextBox.h"
+#include "PasteLimit.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
@@ -285,10 +288,23 @@ TEST_P(PasteAttack, EndsInBoundedTimeAndMemoryAndKeepsTheBox) {
         ASSERT_EQ(outcome.fields.size(), 9u);
         EXPECT_EQ(outcome.fields[0], "a2VwdA==\r\n") << "the box is kept";
         EXPECT_EQ(outcome.fields[1], "a2VwdA==") << "the last result is kept";
-        // What follows an Escape is the window's to say.
-        if (!c.escape) {
-            EXPECT_EQ(outcome.fields[2],
-                      "Paste error: Could not read the clipboard. The text box is unchanged.|");
+        // Too large says so, with the limit; an Escape is the user's own doing and needs no
+        // message.
+        switch (c.failure) {
+            case Failure::kUnreadable:
+                EXPECT_EQ(outcome.fields[2],
+                          "Paste error: Could not read the clipboard. The text box is unchanged.|");
+                break;
+            case Failure::kTooLarge:
+                EXPECT_THAT(outcome.fields[2],
+                            ::testing::MatchesRegex(
+                                "Paste error: The clipboard's text is too large to paste: this "
+                                "program takes at most [1-9][0-9]* MB of it just now\\. The text "
+                                "box is unchanged\\.\\|"));
+                break;
+            case Failure::kCancelled:
+                EXPECT_EQ(outcome.fields[2], "");
+                break;
         }
         EXPECT_LT(std::stoll(outcome.fields[3]), c.mostMs);
         EXPECT_EQ(outcome.fields[4], "pressed as planned");
@@ -386,7 +402,7 @@ TEST(PasteLimit, FollowsTheMemoryLeft) {
         std::ifstream statm("/proc/self/statm");
         rlim_t pages = 0;
         statm >> pages;
-        const rlim_t room = X11Clipboard::kMemoryPerByte * (rlim_t{16} << 20);
+        const rlim_t room = PasteLimit::kMemoryPerByte * (rlim_t{16} << 20);
         const rlim_t used = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
         const rlimit limit{used + room, used + room};
         if (setrlimit(RLIMIT_AS, &limit) != 0) throw std::string("cannot limit memory");

@@ -78,7 +78,7 @@ class StageWindow : public FormWindow {
     void ClearClipboard() override { clipboard.clear(); }
     void SetClipboardText(const std::u16string& text) override { clipboard = text; }
     // As the Windows clipboard hands text over: every line break made CR LF.
-    std::optional<std::u16string> ClipboardText() override { return Utf16::ToCrLf(clipboard); }
+    ClipboardContent ClipboardText() override { return {Utf16::ToCrLf(clipboard)}; }
     std::optional<std::u16string> AskSaveAsPath(const std::u16string&) override {
         return std::nullopt;
     }

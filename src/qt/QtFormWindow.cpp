@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <new>
 #include <variant>
 
 #include "AppIcon.h"
@@ -216,19 +217,25 @@ std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& 
     return U16StringOf(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-std::optional<std::u16string> QtFormWindow::ClipboardText() {
+ClipboardContent QtFormWindow::ClipboardText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    std::optional<std::u16string> text;
+    ClipboardContent content;
     if (QGuiApplication::platformName() == u"xcb" && !clipboard->ownsClipboard()) {
-        // Another program's text: read from the X server, which tells a failed read apart.
-        text = X11Clipboard::ReadText(nullptr, [] { BusyCursor::ShowNow(); });
+        // Another program's text: read from the X server, which tells a failed read apart, keeps
+        // to Paste's limit and lets Escape end a long transfer.
+        content = X11Clipboard::Read(nullptr, [] { BusyCursor::ShowNow(); });
     } else {
-        // Our own text, or a platform where Qt's reading is all there is.
-        text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
+        // Our own text, or a platform where Qt's reading is all there is: Qt has taken it whole
+        // already, so only the memory at hand limits it.
+        try {
+            content.text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
+        } catch (const std::bad_alloc&) {
+            content = {std::nullopt, ClipboardFailure::kTooLarge, 0};
+        }
     }
     // What remains is putting it in the box.
-    if (text) BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
-    return text;
+    if (content.text) BusyCursor::ShowFor(CommandWork::Pasted(content.text->size()));
+    return content;
 }
 
 double QtFormWindow::ScreenWidth() const {

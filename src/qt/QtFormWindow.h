@@ -37,7 +37,7 @@ class QtFormWindow : public QWidget, public FormWindow {
     void ShowMessage(const std::u16string& text, const std::u16string& title) override;
     void ClearClipboard() override;
     void SetClipboardText(const std::u16string& text) override;
-    std::optional<std::u16string> ClipboardText() override;
+    ClipboardContent ClipboardText() override;
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override;
     double ScreenWidth() const override;

@@ -21,6 +21,7 @@
 
 #include "BusyCursor.h"
 #include "ClipboardFormats.h"
+#include "PasteLimit.h"
 #include "Utf16.h"
 
 namespace X11Clipboard {
@@ -209,7 +210,9 @@ class Reader {
     }
 
   private:
-    Result Failed() const { return {std::nullopt, failure_}; }
+    Result Failed() const {
+        return {std::nullopt, failure_, failure_ == Failure::kTooLarge ? most_ : 0};
+    }
 
     std::optional<Coding> CodingOfAtom(xcb_atom_t type) const {
         for (std::size_t k = 0; k < kFormCount; ++k) {
@@ -402,8 +405,7 @@ class Reader {
 }  // namespace
 
 std::size_t BytesWithinMemory() {
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(kMostBytes, MemoryLeft() / kMemoryPerByte));
+    return PasteLimit::MostBytes(MemoryLeft());
 }
 
 Result Read(const char* display, const std::function<void()>& slow, const Limits& limits) {
@@ -416,15 +418,11 @@ Result Read(const char* display, const std::function<void()>& slow, const Limits
             if (reader.Open()) result = reader.Read();
         } catch (const std::bad_alloc&) {
             // Within the limit, yet more than the memory at hand just now.
-            result = {std::nullopt, Failure::kTooLarge};
+            result = {std::nullopt, Failure::kTooLarge, 0};
         }
     }
     xcb_disconnect(c);
     return result;
-}
-
-std::optional<std::u16string> ReadText(const char* display, const std::function<void()>& slow) {
-    return Read(display, slow).text;
 }
 
 }  // namespace X11Clipboard

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Win32Clipboard.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "PasteLimit.h"
 #include "Utf16.h"
 
 namespace Win32Clipboard {
@@ -60,22 +63,38 @@ bool SetText(HWND owner, const std::u16string& text) {
     return true;
 }
 
-std::optional<std::u16string> Text(HWND owner) {
+ClipboardContent Text(HWND owner, std::size_t mostBytes) {
+    const ClipboardContent unreadable{std::nullopt, ClipboardFailure::kUnreadable};
     OpenedClipboard clipboard(owner);
-    if (!clipboard.IsOpen()) return std::nullopt;
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::u16string();
+    if (!clipboard.IsOpen()) return unreadable;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return {u""};
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (!data) return std::nullopt;
+    if (!data) return unreadable;
+    // The block's size says what taking it would cost before anything is copied.
+    const SIZE_T bytes = GlobalSize(data);
+    if (bytes > mostBytes) return {std::nullopt, ClipboardFailure::kTooLarge, mostBytes};
     const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
-    if (!chars) return std::nullopt;
+    if (!chars) return unreadable;
     // The text ends at its terminator, or at the end of the block should a program omit it.
-    const std::size_t capacity = GlobalSize(data) / sizeof(char16_t);
+    const std::size_t capacity = bytes / sizeof(char16_t);
     std::size_t size = 0;
     while (size < capacity && chars[size] != 0) ++size;
-    // Programs put LF-only text there too; the core wants CR LF.
-    std::u16string text = Utf16::ToCrLf(std::u16string_view(chars, size));
+    ClipboardContent content;
+    try {
+        // Programs put LF-only text there too; the core wants CR LF.
+        content.text = Utf16::ToCrLf(std::u16string_view(chars, size));
+    } catch (const std::bad_alloc&) {
+        content = {std::nullopt, ClipboardFailure::kTooLarge, 0};
+    }
     GlobalUnlock(data);
-    return text;
+    return content;
+}
+
+std::size_t BytesWithinMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return PasteLimit::kMostBytes;
+    return PasteLimit::MostBytes(std::min(status.ullAvailVirtual, status.ullAvailPageFile));
 }
 
 }  // namespace Win32Clipboard

@@ -279,11 +279,11 @@ void Win32FormWindow::SetClipboardText(const std::u16string& text) {
     Win32Clipboard::SetText(hwnd_, text);
 }
 
-std::optional<std::u16string> Win32FormWindow::ClipboardText() {
-    std::optional<std::u16string> text = Win32Clipboard::Text(hwnd_);
+ClipboardContent Win32FormWindow::ClipboardText() {
+    ClipboardContent content = Win32Clipboard::Text(hwnd_, Win32Clipboard::BytesWithinMemory());
     // What remains is putting it in the box.
-    if (text) Win32BusyCursor::ShowFor(CommandWork::Pasted(text->size()));
-    return text;
+    if (content.text) Win32BusyCursor::ShowFor(CommandWork::Pasted(content.text->size()));
+    return content;
 }
 
 std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& folder,

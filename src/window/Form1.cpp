@@ -287,16 +287,32 @@ void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
 }
 
 void Form1::Command7_Click() {
-    const std::optional<std::u16string> pasted = window_.ClipboardText();
-    if (!pasted) {
-        // Only a clipboard without text empties the box; one that failed to hand its text over
-        // must not cost the user what the box holds.
-        ShowMessage(u"Could not read the clipboard. The text box is unchanged.", u"Paste error");
+    try {
+        const ClipboardContent pasted = window_.ClipboardText();
+        if (!pasted.text) {
+            // Only a clipboard without text empties the box; one that failed to hand its text
+            // over must not cost the user what the box holds.
+            switch (pasted.failure) {
+                case ClipboardFailure::kCancelled:
+                    break;  // the user's own doing: nothing to tell
+                case ClipboardFailure::kTooLarge:
+                    ShowMessage(TooLargeToPasteMessage(pasted.limit), u"Paste error");
+                    break;
+                case ClipboardFailure::kUnreadable:
+                    ShowMessage(u"Could not read the clipboard. The text box is unchanged.",
+                                u"Paste error");
+                    break;
+            }
+            return;
+        }
+        window_.SetText(*pasted.text);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(u"Not enough memory for pasting this text. The text box is unchanged.",
+                    u"Paste error");
         return;
     }
     ResultText.clear();
     ShownDecoding.reset();
-    window_.SetText(*pasted);
     window_.SetSaveEnabled(false);
 }
 

@@ -89,3 +89,22 @@ std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shown
     return message + u", which this program cannot show: it is shown as " + CharsetName(shownAs) +
            u". Save keeps the exact bytes.";
 }
+
+std::u16string TooLargeToPasteMessage(std::size_t limit) {
+    std::u16string message = u"The clipboard's text is too large to paste";
+    if (limit == 0) {
+        message += u" with the memory at hand";
+    } else {
+        // Whole units, rounded down: the limit is never overstated.
+        char most[64];
+        if (limit >= std::size_t{1} << 20) {
+            std::snprintf(most, sizeof most, "%zu MB", limit >> 20);
+        } else if (limit >= std::size_t{1} << 10) {
+            std::snprintf(most, sizeof most, "%zu KB", limit >> 10);
+        } else {
+            std::snprintf(most, sizeof most, "%zu bytes", limit);
+        }
+        message += u": this program takes at most " + Ascii(most) + u" of it just now";
+    }
+    return message + u". The text box is unchanged.";
+}

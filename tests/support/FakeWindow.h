@@ -28,7 +28,9 @@ class FakeWindow : public FormWindow {
     std::u16string caption;
     std::vector<ShownMessage> messages;
     std::optional<std::u16string> clipboard;  // nothing: the clipboard holds no text
-    bool clipboardUnreadable = false;         // holds text that cannot be read
+    // Set: the clipboard holds text that cannot be had, for this reason (and limit).
+    std::optional<ClipboardFailure> clipboardFailure;
+    std::size_t clipboardLimit = 0;
     int clipboardClears = 0;
     std::vector<std::u16string> saveAsSuggestions;  // every Save As question, in order
     std::vector<std::u16string> saveAsFolders;      // and the folder it opened in
@@ -60,9 +62,9 @@ class FakeWindow : public FormWindow {
         ++clipboardClears;
     }
     void SetClipboardText(const std::u16string& t) override { clipboard = t; }
-    std::optional<std::u16string> ClipboardText() override {
-        if (clipboardUnreadable) return std::nullopt;
-        return clipboard.value_or(u"");
+    ClipboardContent ClipboardText() override {
+        if (clipboardFailure) return {std::nullopt, *clipboardFailure, clipboardLimit};
+        return {clipboard.value_or(u"")};
     }
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override {

@@ -22,3 +22,7 @@ std::u16string UnreadableBytesMessage(std::size_t badBytes);
 
 // The part's header names a charset the program cannot show; the result shows as shownAs.
 std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shownAs);
+
+// Paste refused a clipboard text larger than limit bytes (PasteLimit), or, for a limit of 0,
+// larger than the memory at hand.
+std::u16string TooLargeToPasteMessage(std::size_t limit);

@@ -2,11 +2,29 @@
 // What the command logic needs of the main window, so that it can run without a real one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 enum class WindowState { Normal, Minimised, Maximised };
+
+// Why Paste could not have the clipboard's text.
+enum class ClipboardFailure {
+    kUnreadable,  // its owner did not answer, broke off, or sent no valid text
+    kTooLarge,    // more than PasteLimit allows, or more than the memory at hand
+    kCancelled,   // the user pressed Escape during a long transfer
+};
+
+struct ClipboardContent {
+    // The clipboard's text with CR LF line breaks; empty when it holds no text; nothing when it
+    // holds text that could not be had, for the reason in failure.
+    std::optional<std::u16string> text;
+    ClipboardFailure failure = ClipboardFailure::kUnreadable;
+    // With kTooLarge: the most bytes the paste could take (PasteLimit::MostBytes), or 0 when it
+    // was the memory at hand that fell short.
+    std::size_t limit = 0;
+};
 
 // The window operations the command handlers use. Texts are UTF-16; every line break the
 // handlers see or hand over is CR LF, whatever the platform shows.
@@ -15,7 +33,8 @@ class FormWindow {
     virtual ~FormWindow() = default;
 
     // The text box: exactly the characters in it, each line break as CR LF. Setting replaces the
-    // whole content; CR LF, a lone CR and a lone LF each show as one line break.
+    // whole content; CR LF, a lone CR and a lone LF each show as one line break. Either throws
+    // std::bad_alloc when memory runs out; setting then leaves the box as it was.
     virtual std::u16string Text() const = 0;
     virtual void SetText(const std::u16string& text) = 0;
 
@@ -33,11 +52,10 @@ class FormWindow {
     // A modal information box with one OK button; returns once the user closes it.
     virtual void ShowMessage(const std::u16string& text, const std::u16string& title) = 0;
 
-    // The clipboard, plain text only. ClipboardText is empty when it holds no text, and nothing
-    // when it holds text that could not be read (its owner did not answer, say).
+    // The clipboard, plain text only. ClipboardText takes no more than PasteLimit allows.
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const std::u16string& text) = 0;
-    virtual std::optional<std::u16string> ClipboardText() = 0;
+    virtual ClipboardContent ClipboardText() = 0;
 
     // Save As: asks the user for a file to save to, in a standard dialog that opens in folder
     // with suggestedName filled in. Nothing when the user cancels.

@@ -344,9 +344,16 @@ std::optional<std::u16string> Win32FormWindow::ClipboardText() {
 
 std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& folder,
                                                              const std::u16string& suggestedName) {
+    // Asks before replacing a file.
+    return AskPath(L"Save Result As", folder, suggestedName, OFN_OVERWRITEPROMPT);
+}
+
+std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
+                                                       const std::u16string& folder,
+                                                       const std::u16string& name, DWORD flags) {
     text1_.Flush();
     // Long paths fit: the dialog fills the buffer up to its size.
-    std::wstring path = WideOf(suggestedName);
+    std::wstring path = WideOf(name);
     path.resize(32768, L'\0');
     const std::wstring initial = WideOf(folder);
     OPENFILENAMEW dialog{};
@@ -356,10 +363,11 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrInitialDir = initial.c_str();
-    dialog.lpstrTitle = L"Save Result As";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    dialog.lpstrTitle = title;
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
+    const bool chosen = (flags & OFN_FILEMUSTEXIST) ? GetOpenFileNameW(&dialog) != FALSE
+                                                    : GetSaveFileNameW(&dialog) != FALSE;
+    if (!chosen) return std::nullopt;
     path.resize(wcslen(path.c_str()));
     return U16Of(path);
 }
@@ -386,22 +394,7 @@ void Win32FormWindow::EncodeFile(const std::u16string& path) {
 }
 
 std::optional<std::u16string> Win32FormWindow::AskFileToEncode() {
-    text1_.Flush();
-    std::wstring path(32768, L'\0');
-    const std::wstring initial = WideOf(form_->DialogFolder());
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = hwnd_;
-    dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrInitialDir = initial.c_str();
-    dialog.lpstrTitle = L"Encode File";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-    path.resize(wcslen(path.c_str()));
-    return U16Of(path);
+    return AskPath(L"Encode File", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
 }
 
 RECT Win32FormWindow::MonitorArea() const {

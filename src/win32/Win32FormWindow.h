@@ -70,6 +70,10 @@ class Win32FormWindow : public FormWindow {
     void EncodeDroppedFile(HDROP drop);
     void EncodeFile(const std::u16string& path);
     std::optional<std::u16string> AskFileToEncode();
+    // A file in the standard dialog titled title, opening in folder with name filled in: one
+    // to open when flags hold OFN_FILEMUSTEXIST, else one to save to.
+    std::optional<std::u16string> AskPath(const wchar_t* title, const std::u16string& folder,
+                                          const std::u16string& name, DWORD flags);
     UINT Dpi() const;
     RECT MonitorArea() const;
     double ToTwips(long pixels) const;

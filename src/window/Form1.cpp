@@ -193,25 +193,10 @@ void Form1::Command1_Click() {
 }
 
 // A fingerprint of the text as the box reads it back: CR LF, a lone CR and a lone LF all count
-// as CR LF (FNV-1a over the code units).
+// as CR LF.
 Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    std::size_t length = 0;
-    const auto add = [&](char16_t c) {
-        hash = (hash ^ c) * 1099511628211ull;
-        ++length;
-    };
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k];
-        if (c == u'\r' || c == u'\n') {
-            add(u'\r');
-            add(u'\n');
-            if (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        } else {
-            add(c);
-        }
-    }
-    return {hash, length};
+    const Utf16::CrLfDigest digest = Utf16::DigestAsCrLf(text);
+    return {digest.hash, digest.length};
 }
 
 std::size_t Form1::ShowDecoded() {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::size_t kLineLength = 80;
-const std::u16string kLineBreak = u"\r\n";
 
 std::u16string Ascii(const char* s) {
     std::u16string out;
@@ -29,16 +28,16 @@ std::u16string Ascii(const char* s) {
     return out;
 }
 
-// Lines of 80 characters, each (the last too) followed by CR LF.
-std::u16string Wrap(const std::u16string& encoding) {
-    std::u16string wrapped;
-    const std::size_t lines = (encoding.size() + kLineLength - 1) / kLineLength;
-    wrapped.reserve(encoding.size() + lines * kLineBreak.size());
-    for (std::size_t p = 0; p < encoding.size(); p += kLineLength) {
-        wrapped.append(encoding, p, kLineLength);
-        wrapped.append(kLineBreak);
-    }
-    return wrapped;
+// The encoding and, when wrap is set, the lines of 80 characters the box shows (each, the last
+// too, followed by CR LF), made in the same pass.
+mRadix64::Encoding EncodeBytesForBox(std::string_view bytes, bool wrap) {
+    if (wrap) return mRadix64::EncodeBytesInLines(bytes, kLineLength);
+    return {mRadix64::EncodeBytes(bytes), {}};
+}
+
+mRadix64::Encoding EncodeTextForBox(const std::u16string& text, bool wrap) {
+    if (wrap) return mRadix64::EncodeTextInLines(text, kLineLength);
+    return {mRadix64::EncodeText(text), {}};
 }
 
 }  // namespace
@@ -77,6 +76,8 @@ void Form1::Command4_Click() {
     if (text.empty()) return;
     // A character that cannot be written changes nothing: showing an older result as this
     // text's encoding would be a lie.
+    const bool wrap = window_.WrapValue() == 1;
+    mRadix64::Encoding encoding;
     if (window_.Utf8Value()) {
         auto bytes = Utf8Text::Write(text);
         if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
@@ -84,10 +85,10 @@ void Form1::Command4_Click() {
                         u"Encode error");
             return;
         }
-        ResultText = mRadix64::EncodeBytes(std::get<std::string>(bytes));
+        encoding = EncodeBytesForBox(std::get<std::string>(bytes), wrap);
     } else {
         try {
-            ResultText = mRadix64::EncodeText(text);
+            encoding = EncodeTextForBox(text, wrap);
         } catch (const mRadix64::EncodeError& error) {
             ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
                         u"Encode error");
@@ -95,15 +96,16 @@ void Form1::Command4_Click() {
         }
     }
     EncodedFile.clear();
-    ShowEncoding();
+    ShowEncoding(std::move(encoding));
 }
 
-void Form1::ShowEncoding() {
+void Form1::ShowEncoding(mRadix64::Encoding encoding) {
+    ResultText = std::move(encoding.plain);
     ShownDecoding.reset();
     if (!ResultText.empty()) {
-        if (window_.WrapValue() == 1) {
+        if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
-            window_.SetText(Wrap(ResultText));
+            window_.SetText(encoding.lines);
         } else {
             window_.SetText(ResultText);
         }
@@ -114,17 +116,16 @@ void Form1::ShowEncoding() {
 }
 
 void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
-    std::u16string encoding;
+    mRadix64::Encoding encoding;
     try {
-        encoding = mRadix64::EncodeBytes(bytes);
+        encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
                     u"Encode error");
         return;
     }
-    ResultText = std::move(encoding);
     EncodedFile = path.substr(path.find_last_of(u"/\\") + 1);
-    ShowEncoding();
+    ShowEncoding(std::move(encoding));
 }
 
 void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {

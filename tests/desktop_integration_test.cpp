@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "ControlTable.h"
+#include "Form1.h"
 #include "LargeTextBox.h"
 #include "OstraneFacts.h"
 #include "QtFormWindow.h"
@@ -88,10 +89,17 @@ TEST_F(DesktopIntegrationTest, EveryControlHasAnAccessibleName) {
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), controls.size()) << names.join(", ").toStdString();
-    // The text box is the one control without a caption to take its name from.
-    EXPECT_EQ(
-        QAccessible::queryAccessibleInterface(window.findChild<LargeTextBox*>("text1"))->role(),
-        QAccessible::EditableText);
+    // The text box is the one control without a caption to take its name from: it is named
+    // for what it holds.
+    QAccessibleInterface* box =
+        QAccessible::queryAccessibleInterface(window.findChild<LargeTextBox*>("text1"));
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_EQ(box->text(QAccessible::Name), "Text to encode or decode");
+    // The window is a frame (not a bare panel) named by its caption.
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    window.SetCaption(Form1::kCaption);
+    EXPECT_EQ(frame->text(QAccessible::Name), QString::fromStdU16String(Form1::kCaption));
 }
 
 TEST_F(DesktopIntegrationTest, AccessKeysClickTheirButtons) {

@@ -6,6 +6,8 @@
 #   startup_test.sh latin1-home PROGRAM  on Xvfb: a home folder whose name is not UTF-8
 #   startup_test.sh bus PROGRAM          on Xvfb: no session bus, and no daemon left behind
 #   startup_test.sh fatal-warnings PROGRAM  on Xvfb: Qt's warnings made fatal, one of them due
+#   startup_test.sh keeps-nothing PROGRAM  on Xvfb: a run that uses the file dialogs writes
+#                                          nothing into a fresh home folder
 set -uo pipefail
 mode=$1
 program=$2
@@ -92,6 +94,47 @@ fatal-warnings)
       echo $? >"$2/status"' _ "$program" "$scratch" 2>/dev/null
   check "XDG_RUNTIME_DIR unset, warnings fatal" "$(cat "$scratch/status")" 134 "" \
     "^$program: cannot start: .*QT_FATAL_WARNINGS is set.*XDG_RUNTIME_DIR not set"
+  ;;
+keeps-nothing)
+  home="$scratch/home"
+  mkdir "$home"
+  printf 'kept?' >"$scratch/input.txt"
+  # A file encoded through Encode File's dialog, Save As's dialog opened and cancelled, then
+  # Exit: nothing of it is kept for the next run.
+  env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
+    bash "$(dirname "$0")/xvfb.sh" bash -c '
+    source "$2"
+    start_window "$1" "^Ostrane - " || { echo "no window appeared" >&2; exit 1; }
+    # dialog KEYS TITLE TYPED: KEYS open the dialog TITLE; TYPED (and Return), or Escape, ends it.
+    dialog() {
+      local box i
+      xdotool windowfocus --sync "$id" key "$1"
+      for i in $(seq 1 100); do
+        box=$(xdotool search --onlyvisible --name "^$2\$" | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+      done
+      [ -n "$box" ] || { echo "$1 showed no dialog $2" >&2; exit 1; }
+      if [ -n "$3" ]; then
+        xdotool windowfocus --sync "$box" key ctrl+a type "$3"
+        xdotool key Return
+      else
+        xdotool windowfocus --sync "$box" key Escape
+      fi
+      for i in $(seq 1 100); do xdotool getwindowname "$box" >/dev/null 2>&1 || return 0; sleep 0.1; done
+      echo "the dialog $2 stayed open" >&2
+      exit 1
+    }
+    dialog ctrl+o "Encode File" "$3"
+    dialog ctrl+shift+s "Save Result As" ""
+    xdotool windowfocus --sync "$id" key alt+x
+    wait "$pid"
+  ' _ "$program" "$(dirname "$0")/start_window.sh" "$scratch/input.txt" >"$scratch/log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "the run ended with status $status: $(cat "$scratch/log")"
+  kept=$(cd "$home" && find . -mindepth 1 -type f)
+  [ -z "$kept" ] || fail "a run kept these in the home folder: $kept"
+  echo "ran: $mode"
   ;;
 destroyed | latin1-home | bus)
   if [ "$mode" = bus ] && ! command -v dbus-launch >/dev/null; then

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <optional>
 
@@ -29,6 +30,13 @@ int main(int argc, char* argv[]) {
     }
 
     Startup::AvoidBusAutolaunch();
+    // Nothing is kept from one run to the next. Qt's file dialogs would keep their history and
+    // last folder in a settings file of the user's (QtProject.conf); with the per-user settings
+    // pointed where no file can be made, they keep nothing (Save As's folder is remembered
+    // within the run by the window, not by Qt).
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/ostrane"));
+    }
     std::optional<Startup::PlatformGuard> guard(std::in_place, line, argv[0]);
     QApplication app(argc, argv);
     guard.reset();

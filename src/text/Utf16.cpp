@@ -2,6 +2,9 @@
 #include "Utf16.h"
 
 #include <cstring>
+#include <variant>
+
+#include "Utf8Text.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -72,31 +75,9 @@ std::u16string FromUtf8Lossy(std::string_view bytes) {
 }
 
 std::optional<std::string> ToUtf8(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char32_t c = text[at];
-        if (IsSurrogate(c)) {
-            if (!IsHighSurrogate(text[at]) || at + 1 == text.size() ||
-                !IsLowSurrogate(text[at + 1])) {
-                return std::nullopt;
-            }
-            c = CombineSurrogates(text[at], text[at + 1]);
-            ++at;
-        }
-        const auto put = [&](char32_t bits) { bytes += static_cast<char>(bits); };
-        if (c < 0x80) {
-            put(c);
-        } else if (c < 0x800) {
-            put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
-        } else {
-            put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
-            put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
+    std::variant<std::string, std::size_t> bytes = Utf8Text::Write(text);
+    if (auto* written = std::get_if<std::string>(&bytes)) return std::move(*written);
+    return std::nullopt;
 }
 
 // Eight characters at a time where the processor allows: the texts are megabytes long and nearly

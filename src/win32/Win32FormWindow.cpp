@@ -4,9 +4,12 @@
 #include <windows.h>
 // windows.h first: these build on its types.
 #include <commdlg.h>
+#include <richedit.h>
+#include <shellapi.h>
 
 #include <cmath>
 #include <iterator>
+#include <variant>
 
 #include "CommandWork.h"
 #include "ControlTable.h"
@@ -14,12 +17,13 @@
 #include "WideText.h"
 #include "Win32BusyCursor.h"
 #include "Win32Clipboard.h"
+#include "Win32FileBytes.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"OstraneForm1";
 // Each control's id is 100 + its row in the control table.
-constexpr int kFirstControlId = 100, kSaveAs = 200;
+constexpr int kFirstControlId = 100, kSaveAs = 200, kEncodeFile = 201;
 
 constexpr int IdOf(std::size_t row) {
     return kFirstControlId + static_cast<int>(row);
@@ -61,7 +65,10 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
-    if (!RegisterClassExW(&windowClass)) return false;
+    // A second window in the same process (as in the tests) finds the class there already.
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return false;
+    }
 
     hwnd_ = CreateWindowExW(0, kClassName, L"Form1", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                             nullptr, nullptr, instance, this);
@@ -70,6 +77,11 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
     text1_.AddMenuEntry({u"Save Result As\u2026\tCtrl+Shift+S", kSaveAs, [this] {
                              return IsWindowEnabled(controls_[ControlTable::kSave]) != FALSE;
                          }});
+    text1_.AddMenuEntry({u"Encode File\u2026\tCtrl+O", kEncodeFile, {}});
+    text1_.SetAccessibleName(
+        std::u16string(ControlTable::kControls[ControlTable::kText].accessibleName));
+    // A file dropped anywhere on the window is encoded (the text box tells of its own drops).
+    DragAcceptFiles(hwnd_, TRUE);
     // Made in the table's order, which is the order Tab visits them.
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
         const ControlTable::Control& row = ControlTable::kControls[k];
@@ -87,8 +99,16 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
                                        instance, nullptr);
     }
 
-    // The client area at the monitor's DPI, with the frame around it.
     const UINT dpi = Dpi();
+    const SIZE frame = DesignedFrame(dpi);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout(dpi);
+    return true;
+}
+
+SIZE Win32FormWindow::DesignedFrame(UINT dpi) const {
+    // The designed client area at the monitor's DPI, with the frame around it.
     RECT frame{0, 0, Scale(ControlTable::kClientWidth, dpi),
                Scale(ControlTable::kClientHeight, dpi)};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
@@ -97,10 +117,7 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
     } else {
         AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
     }
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Layout(dpi);
-    return true;
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 UINT Win32FormWindow::Dpi() const {
@@ -110,16 +127,23 @@ UINT Win32FormWindow::Dpi() const {
     return dpi ? dpi : SystemDpi();
 }
 
-void Win32FormWindow::Layout(UINT dpi) {
-    const auto place = [dpi](HWND control, int left, int top, int width, int height) {
-        MoveWindow(control, Scale(left, dpi), Scale(top, dpi), Scale(width, dpi),
-                   Scale(height, dpi), TRUE);
-    };
+void Win32FormWindow::PlaceControls(UINT dpi) {
+    // The text box grows with the window; the other controls keep their places.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int width = MulDiv(client.right, kTwipsPerInch, static_cast<int>(dpi));
+    const int height = MulDiv(client.bottom, kTwipsPerInch, static_cast<int>(dpi));
     controls_[ControlTable::kText] = text1_.Handle();
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
-        const ControlTable::Control& row = ControlTable::kControls[k];
-        place(controls_[k], row.left, row.top, row.width, row.height);
+        const ControlTable::Place place =
+            ControlTable::PlaceIn(ControlTable::kControls[k], width, height);
+        MoveWindow(controls_[k], Scale(place.left, dpi), Scale(place.top, dpi),
+                   Scale(place.width, dpi), Scale(place.height, dpi), TRUE);
     }
+}
+
+void Win32FormWindow::Layout(UINT dpi) {
+    PlaceControls(dpi);
 
     // The system's message font, at this monitor's DPI.
     NONCLIENTMETRICSW metrics{};
@@ -144,9 +168,15 @@ void Win32FormWindow::Layout(UINT dpi) {
 bool Win32FormWindow::PreTranslate(MSG& msg) {
     if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
     // Ctrl+Shift+S: Save As from anywhere, even while Save is greyed (it then says why not).
-    if (msg.message == WM_KEYDOWN && msg.wParam == 'S' && GetKeyState(VK_CONTROL) < 0 &&
-        GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0) {
+    // Ctrl+O: a file to encode.
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (msg.message == WM_KEYDOWN && ctrl && shift && msg.wParam == 'S') {
         OnCommand(kSaveAs);
+        return true;
+    }
+    if (msg.message == WM_KEYDOWN && ctrl && !shift && msg.wParam == 'O') {
+        OnCommand(kEncodeFile);
         return true;
     }
     // Access keys, Tab and Space work the same from every control, the text box included.
@@ -183,6 +213,28 @@ LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                          SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) PlaceControls(Dpi());
+            return 0;
+        case WM_GETMINMAXINFO: {
+            // Never smaller than designed, so that every control stays in view.
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            const SIZE frame = DesignedFrame(Dpi());
+            limits->ptMinTrackSize = {frame.cx, frame.cy};
+            return 0;
+        }
+        case WM_DROPFILES:
+            EncodeDroppedFile(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom == text1_.Handle() && header->code == EN_DROPFILES) {
+                EncodeDroppedFile(
+                    static_cast<HDROP>(reinterpret_cast<const ENDROPFILES*>(lParam)->hDrop));
+                return 1;  // the control itself does nothing with the drop
+            }
+            return 0;
+        }
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -209,6 +261,10 @@ void Win32FormWindow::OnCommand(int id) {
     }
     if (id == IdOf(ControlTable::kUtf8)) SetUtf8Value(!Utf8Value());  // and its command runs
     if (!form_) return;
+    if (id == kEncodeFile) {
+        if (const std::optional<std::u16string> path = AskFileToEncode()) EncodeFile(*path);
+        return;
+    }
     void (Form1::*click)() = nullptr;
     if (id == kSaveAs) {
         click = &Form1::SaveAs_Click;
@@ -288,9 +344,16 @@ std::optional<std::u16string> Win32FormWindow::ClipboardText() {
 
 std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16string& folder,
                                                              const std::u16string& suggestedName) {
+    // Asks before replacing a file.
+    return AskPath(L"Save Result As", folder, suggestedName, OFN_OVERWRITEPROMPT);
+}
+
+std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
+                                                       const std::u16string& folder,
+                                                       const std::u16string& name, DWORD flags) {
     text1_.Flush();
     // Long paths fit: the dialog fills the buffer up to its size.
-    std::wstring path = WideOf(suggestedName);
+    std::wstring path = WideOf(name);
     path.resize(32768, L'\0');
     const std::wstring initial = WideOf(folder);
     OPENFILENAMEW dialog{};
@@ -300,12 +363,38 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrInitialDir = initial.c_str();
-    dialog.lpstrTitle = L"Save Result As";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    dialog.lpstrTitle = title;
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
+    const bool chosen = (flags & OFN_FILEMUSTEXIST) ? GetOpenFileNameW(&dialog) != FALSE
+                                                    : GetSaveFileNameW(&dialog) != FALSE;
+    if (!chosen) return std::nullopt;
     path.resize(wcslen(path.c_str()));
     return U16Of(path);
+}
+
+void Win32FormWindow::EncodeDroppedFile(HDROP drop) {
+    // The first file of the drop, as a file manager hands a drag over.
+    std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    DragFinish(drop);
+    if (!path.empty() && form_) EncodeFile(U16Of(path));
+}
+
+void Win32FormWindow::EncodeFile(const std::u16string& path) {
+    const std::variant<std::string, std::u16string> read =
+        Win32FileBytes::Read(path, Form1::kMostFileBytes);
+    if (const auto* failure = std::get_if<std::u16string>(&read)) {
+        form_->FileUnreadable(path, *failure);
+        return;
+    }
+    const std::string& bytes = std::get<std::string>(read);
+    const Win32BusyCursor busy(CommandWork::FileEncoding(bytes.size()));
+    form_->EncodeFile(path, bytes);
+    text1_.Flush();
+}
+
+std::optional<std::u16string> Win32FormWindow::AskFileToEncode() {
+    return AskPath(L"Encode File", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
 }
 
 RECT Win32FormWindow::MonitorArea() const {

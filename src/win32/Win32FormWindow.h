@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+// windows.h first: this builds on its types.
+#include <shellapi.h>
 
 #include <array>
 
@@ -59,6 +61,19 @@ class Win32FormWindow : public FormWindow {
     void OnCommand(int id);
     // Places the controls and sets their fonts for dpi.
     void Layout(UINT dpi);
+    // Places the controls in the client area as it is: the text box takes what the window has
+    // beyond its designed size.
+    void PlaceControls(UINT dpi);
+    // The window's size for the designed client area at dpi: where it opens, and its least.
+    SIZE DesignedFrame(UINT dpi) const;
+    // A file dropped on the window, chosen with Ctrl+O or "Encode File...": its bytes encoded.
+    void EncodeDroppedFile(HDROP drop);
+    void EncodeFile(const std::u16string& path);
+    std::optional<std::u16string> AskFileToEncode();
+    // A file in the standard dialog titled title, opening in folder with name filled in: one
+    // to open when flags hold OFN_FILEMUSTEXIST, else one to save to.
+    std::optional<std::u16string> AskPath(const wchar_t* title, const std::u16string& folder,
+                                          const std::u16string& name, DWORD flags);
     UINT Dpi() const;
     RECT MonitorArea() const;
     double ToTwips(long pixels) const;

@@ -5,6 +5,10 @@
 // windows.h first: these build on its types.
 #include <commctrl.h>
 #include <richedit.h>
+// The annotation service identifiers are defined in this file.
+#include <initguid.h>
+#include <oleacc.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +42,22 @@ bool HasLoneBreak(const std::u16string& text) {
         }
     }
     return false;
+}
+
+// Gives the control a name for screen readers, through the system's annotation service (the
+// documented way for a control without a label of its own). Nothing happens where the service
+// is missing: the box still works.
+void NameForAssistiveTools(HWND control, const std::u16string& name) {
+    if (!control || name.empty()) return;
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        return;
+    }
+    const std::wstring wide = WideOf(name);
+    services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_NAME, wide.c_str());
+    services->Release();
 }
 
 struct StreamSource {
@@ -92,6 +112,10 @@ HWND Win32TextBox::MakeControl(HWND parent, int id) {
     // Pasted and typed text stays as it is: no font switching, no links.
     SendMessageW(control, EM_SETLANGOPTIONS, 0, 0);
     SendMessageW(control, EM_AUTOURLDETECT, FALSE, 0);
+    // Files dropped on the box are the window's to encode: the control tells it (EN_DROPFILES).
+    SendMessageW(control, EM_SETEVENTMASK, 0,
+                 SendMessageW(control, EM_GETEVENTMASK, 0, 0) | ENM_DROPFILES);
+    DragAcceptFiles(control, TRUE);
 
     // "Courier New" 8.25 pt, in twentieths of a point: the control scales it with the screen.
     CHARFORMAT2W format;
@@ -106,7 +130,13 @@ HWND Win32TextBox::MakeControl(HWND parent, int id) {
     SendMessageW(control, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
 
     SetWindowSubclass(control, Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    NameForAssistiveTools(control, accessibleName_);
     return control;
+}
+
+void Win32TextBox::SetAccessibleName(std::u16string name) {
+    accessibleName_ = std::move(name);
+    NameForAssistiveTools(handle_, accessibleName_);
 }
 
 void Win32TextBox::Renew() {
@@ -215,10 +245,11 @@ void Win32TextBox::ShowContextMenu(LPARAM where) {
     AppendMenuW(menu, flags(writable && selected), kDelete, L"&Delete");
     AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
     AppendMenuW(menu, flags(GetWindowTextLengthW(handle_) > 0), kSelectAll, L"Select &All");
-    if (extra_) {
-        AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
-        const std::wstring caption = WideOf(extra_->caption);
-        AppendMenuW(menu, flags(!extra_->enabled || extra_->enabled()), kExtra, caption.c_str());
+    if (!extras_.empty()) AppendMenuW(menu, static_cast<UINT>(MF_SEPARATOR), 0, nullptr);
+    for (std::size_t k = 0; k < extras_.size(); ++k) {
+        const ExtraEntry& extra = extras_[k];
+        const std::wstring caption = WideOf(extra.caption);
+        AppendMenuW(menu, flags(!extra.enabled || extra.enabled()), kExtra + k, caption.c_str());
     }
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
@@ -245,10 +276,11 @@ void Win32TextBox::ShowContextMenu(LPARAM where) {
             SendMessageW(handle_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
             break;
         }
-        case kExtra:
-            PostMessageW(GetParent(handle_), WM_COMMAND, MAKEWPARAM(extra_->command, 0), 0);
-            break;
         default:
+            if (chosen >= kExtra && chosen - kExtra < extras_.size()) {
+                PostMessageW(GetParent(handle_), WM_COMMAND,
+                             MAKEWPARAM(extras_[chosen - kExtra].command, 0), 0);
+            }
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Win32TextBox {
   public:
@@ -22,7 +23,10 @@ class Win32TextBox {
     // made (the rich-edit library is missing).
     bool Create(HWND parent, int id);
     HWND Handle() const { return handle_; }
-    void AddMenuEntry(ExtraEntry entry) { extra_ = std::move(entry); }
+    // The name assistive tools give the box (it has no caption to take one from).
+    void SetAccessibleName(std::u16string name);
+    // Entries below the standard ones, in the order added.
+    void AddMenuEntry(ExtraEntry entry) { extras_.push_back(std::move(entry)); }
 
     // Exactly the characters in the box, each line break as CR LF.
     std::u16string Text();
@@ -45,5 +49,6 @@ class Win32TextBox {
 
     HWND handle_ = nullptr;
     std::optional<std::u16string> pending_;
-    std::optional<ExtraEntry> extra_;
+    std::vector<ExtraEntry> extras_;
+    std::u16string accessibleName_;
 };

@@ -175,6 +175,34 @@ for shown in "GrÃ¼ÃŸe aus KÃ¶ln" "Grüße aus Köln"; do
     shows "$shown" || fail "after Alt+U the box shows '$(cat "$work/copied.txt")', not '$shown'"
 done
 
+# Files to Base64: Ctrl+O from the text box, a binary file with CR, LF and NUL bytes named in
+# the dialog; its bytes are encoded exactly, as GNU base64 encodes them.
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\r\r\n\n\xff\0end' >"$profile/pixel.png"
+click_text_box "$window"
+xdotool key ctrl+o
+dialog=$(wait_window "^Encode File\$" 30) || fail "Ctrl+O showed no Encode File dialog"
+if [ -n "$dialog" ]; then
+    xdotool key ctrl+a
+    xdotool type --delay 20 'C:\users\'"$(whoami)"'\pixel.png'
+    xdotool key Return
+    wait_gone "$dialog" 30 || fail "the Encode File dialog stayed open"
+    click "$window" Save
+    close_message "Save file" || fail "no 'Save file' message after encoding a file"
+    { base64 -w 0 "$profile/pixel.png"; printf '\r\n'; } >"$work/want.fil"
+    cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "the file's encoding differs"
+fi
+
+# Enter presses the button with the focus: Tab from the text box to Encode (the fourth stop).
+printf 'pressed by Enter' >"$work/enter.txt"
+set_clipboard "$work/enter.txt"
+click "$window" Paste
+click_text_box "$window"
+xdotool key Tab Tab Tab Tab Return
+click "$window" Save
+close_message "Save file" || fail "no 'Save file' message after Enter on Encode"
+expect encoded-file "$work/enter.txt" "$work/want.fil"
+cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "Enter on Encode: encoded-64.fil differs"
+
 # Exit ends the program with status 0.
 click "$window" Exit
 status=0

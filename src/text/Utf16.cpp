@@ -200,6 +200,24 @@ std::u16string ToLf(std::u16string_view text) {
     return out;
 }
 
+void ToLfInPlace(std::u16string& text) {
+    char16_t* p = text.data();
+    const std::size_t n = text.size();
+    // Each run between CRs moves back by the LFs dropped so far; a text without CR stays put.
+    std::size_t from = Find(p, 0, n, u'\r');
+    std::size_t to = from;
+    while (from < n) {
+        p[to++] = u'\n';
+        ++from;
+        if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
+        const std::size_t cr = Find(p, from, n, u'\r');
+        if (to != from) std::memmove(p + to, p + from, (cr - from) * sizeof(char16_t));
+        to += cr - from;
+        from = cr;
+    }
+    text.resize(to);
+}
+
 std::u16string ToCrLf(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size() + text.size() / 16);

@@ -105,7 +105,7 @@ void Form1::ShowEncoding(mRadix64::Encoding encoding) {
     if (!ResultText.empty()) {
         if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
-            window_.SetText(encoding.lines);
+            window_.TakeText(std::move(encoding.lines));
         } else {
             window_.SetText(ResultText);
         }
@@ -206,9 +206,9 @@ std::size_t Form1::ShowDecoded() {
         ShownDecoding = FingerprintOf(ResultText);
         return 0;
     }
-    const Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
-    window_.SetText(shown.text);
+    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
     ShownDecoding = FingerprintOf(shown.text);
+    window_.TakeText(std::move(shown.text));
     return shown.badBytes;
 }
 

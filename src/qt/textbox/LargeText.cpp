@@ -15,6 +15,16 @@ LargeText::LargeText() : lineStarts_{0}, lineSpecials_{0} {}
 
 void LargeText::Assign(std::u16string_view text) {
     std::u16string lf = Utf16::ToLf(text);
+    Adopt(lf);
+}
+
+void LargeText::AssignOwned(std::u16string&& text) {
+    std::u16string lf = std::move(text);
+    Utf16::ToLfInPlace(lf);
+    Adopt(lf);
+}
+
+void LargeText::Adopt(std::u16string& lf) {
     // The old text goes only once the new one is complete.
     text_.swap(lf);
     IndexLines();
@@ -169,7 +179,12 @@ std::size_t LargeText::PositionAtCell(const Row& row, double cell) const {
 }
 
 void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool join) {
-    std::u16string lf = Utf16::ToLf(text);
+    ReplaceAllOwned(Utf16::ToLf(text), caretBefore, join);
+}
+
+void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join) {
+    std::u16string lf = std::move(text);
+    Utf16::ToLfInPlace(lf);
     const bool joining = join && lastWasWhole_;
     const bool stepOnTop =
         joining && done_ > 0 && done_ == history_.size() && history_.back().kind == EditKind::Whole;
@@ -181,7 +196,7 @@ void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool joi
     }
     if (joining && !stepOnTop) {
         // The text from before the first replacement was too large to keep.
-        Assign(lf);
+        Adopt(lf);
         lastWasWhole_ = true;
         return;
     }

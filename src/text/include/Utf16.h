@@ -70,6 +70,8 @@ CrLfDigest DigestAsCrLf(std::u16string_view text);
 
 // Every CR LF, lone CR and lone LF as one LF.
 std::u16string ToLf(std::u16string_view text);
+// The same in place, for a text that is not needed with CR breaks: no second copy.
+void ToLfInPlace(std::u16string& text);
 // Every CR LF, lone CR and lone LF as CR LF.
 std::u16string ToCrLf(std::u16string_view text);
 

@@ -18,6 +18,9 @@ class FormWindow {
     // whole content; CR LF, a lone CR and a lone LF each show as one line break.
     virtual std::u16string Text() const = 0;
     virtual void SetText(const std::u16string& text) = 0;
+    // The same for a text the caller no longer needs: a box that can keeps its storage rather
+    // than a copy (a large result is not held twice).
+    virtual void TakeText(std::u16string&& text) { SetText(text); }
 
     // The Wrap box: 0 clear, 1 ticked, 2 greyed (counts as clear).
     virtual int WrapValue() const = 0;

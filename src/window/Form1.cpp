@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "MimeFileName.h"
@@ -100,7 +101,9 @@ void Form1::Command4_Click() {
 }
 
 void Form1::ShowEncoding(mRadix64::Encoding encoding) {
-    ResultText = std::move(encoding.plain);
+    // From a temporary, so that the old result goes now rather than with encoding, before the
+    // box makes room for the new one.
+    ResultText = std::exchange(encoding.plain, {});
     ShownDecoding.reset();
     if (!ResultText.empty()) {
         if (!encoding.lines.empty()) {

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "BenchData.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <variant>
 
+#include "Utf8Text.h"
 #include "Windows1252.h"
 
 namespace BenchData {
@@ -86,6 +90,34 @@ std::u16string Paste76(std::size_t n) {
         text += u"\r\n";
     }
     return text;
+}
+
+std::u16string Utf8Paste76(std::size_t n) {
+    // 57 bytes make a line of 76 characters and its CR LF; mail text is a little over one byte
+    // a character in UTF-8.
+    const std::string bytes = Utf8Bytes(MailText(n / 78 * 57 * 50 / 51));
+    std::u16string text;
+    text.reserve((bytes.size() / 57 + 1) * 78);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::uint32_t bits = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            bits = bits << 8 |
+                   (at + k < bytes.size() ? static_cast<unsigned char>(bytes[at + k]) : 0u);
+        }
+        const std::size_t chars = std::min<std::size_t>(4, (bytes.size() - at) * 4 / 3 + 1);
+        for (std::size_t k = 0; k < 4; ++k) {
+            text +=
+                k < chars ? static_cast<char16_t>(kAlphabet[(bits >> (18 - 6 * k)) & 63]) : u'=';
+        }
+        if ((at + 3) % 57 == 0 || at + 3 >= bytes.size()) text += u"\r\n";
+    }
+    return text;
+}
+
+std::string Utf8Bytes(const std::u16string& text) {
+    auto bytes = Utf8Text::Write(text);
+    if (!std::holds_alternative<std::string>(bytes)) throw std::runtime_error("no UTF-8 form");
+    return std::get<std::string>(std::move(bytes));
 }
 
 std::u16string Spaced(std::size_t n) {

@@ -23,6 +23,13 @@ std::u16string Latin1Text(std::size_t n);
 // in lines of 76 characters, each ending in CR LF.
 std::u16string Paste76(std::size_t n);
 
+// A pasted Base64 attachment of about n characters in the same lines: the UTF-8 bytes of mail
+// text (MailText), so that it reads as UTF-8 throughout.
+std::u16string Utf8Paste76(std::size_t n);
+
+// The UTF-8 bytes of a text without unpaired surrogates.
+std::string Utf8Bytes(const std::u16string& text);
+
 // n characters of Base64 letters with a space every fourth character.
 std::u16string Spaced(std::size_t n);
 

@@ -143,16 +143,23 @@ struct Case {
     const char* name;
     bool decode;
     int wrap;
+    bool utf8;  // the UTF-8 box ticked: text encoded as UTF-8, a decoding shown as UTF-8
 };
 
 const Case kCases[] = {
-    {"encode-wrap", false, 1},
-    {"encode-nowrap", false, 0},
-    {"decode", true, 0},
+    {"encode-wrap", false, 1, false}, {"encode-nowrap", false, 0, false},
+    {"decode", true, 0, false},       {"encode-utf8", false, 1, true},
+    {"decode-utf8", true, 0, true},
 };
 
 std::u16string Input(const Case& c, std::size_t chars) {
-    return c.decode ? BenchData::Paste76(chars) : BenchData::MailText(chars);
+    if (c.decode) return c.utf8 ? BenchData::Utf8Paste76(chars) : BenchData::Paste76(chars);
+    return BenchData::MailText(chars);
+}
+
+// The bytes GNU base64 gets for the same work: the text's bytes in the box's character set.
+std::string InputBytes(const Case& c, const std::u16string& input) {
+    return c.utf8 && !c.decode ? BenchData::Utf8Bytes(input) : BenchData::Bytes(input);
 }
 
 std::string TempPath(const char* what, std::size_t mb) {
@@ -169,7 +176,7 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
     {
         const std::u16string input = Input(c, chars);
         inputChars = input.size();
-        if (!BenchData::WriteFile(path, BenchData::Bytes(input))) {
+        if (!BenchData::WriteFile(path, InputBytes(c, input))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
@@ -185,6 +192,7 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
             h.window.SetText(input);
         }
         h.window.SetWrapValue(c.wrap);
+        h.window.SetUtf8Value(c.utf8);
         h.TimeUntilPainted([] {});
         Clock::time_point clicked;
         box.push_back(h.TimeUntilPainted([&] {
@@ -307,12 +315,13 @@ std::optional<CaseResult> RunChild(const Case& c, std::size_t mb, int runs) {
 // taken within the round.
 int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
     std::printf(
-        "End to end on the real window (offscreen): the button pressed until the box has\n"
+        "Summary, end to end on the real window (offscreen): the button pressed until the box has\n"
         "painted the result (\"command s\": until the click handler returned). Medians of %d\n"
         "rounds of %d runs; \"vs 10MB\" is the median of each round's ratio. MB is the size of\n"
         "the text in the box. base64 is the whole GNU process on the same bytes (-w0 to encode,\n"
-        "-d -i to decode), timed beside each run. Peak RSS is the largest of the child "
-        "processes'.\n\n",
+        "-d -i to decode), timed beside each run. Peak RSS is the largest of the child\n"
+        "processes'; RSS x is it over the input and result as UTF-16. The -utf8 cases have the\n"
+        "UTF-8 box ticked (base64 gets the text's UTF-8 bytes).\n\n",
         rounds, runs);
     std::printf("%-14s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
                 "base64 s", "ratio", "vs 10MB", "command s", "peak MB", "in+out MB", "RSS x");

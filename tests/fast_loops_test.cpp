@@ -184,6 +184,47 @@ TEST_P(FastCodec, EveryByteDecodesToItsCharacterInEveryPosition) {
     }
 }
 
+// The plain encoding cut into lines of lineLength characters, each followed by CR LF; for 0, as
+// it is.
+std::u16string WrapByHand(const std::u16string& plain, std::size_t lineLength) {
+    if (lineLength == 0) return plain;
+    std::u16string wrapped;
+    for (std::size_t p = 0; p < plain.size(); p += lineLength) {
+        wrapped += plain.substr(p, lineLength) + u"\r\n";
+    }
+    return wrapped;
+}
+
+// The lines the encoders write while encoding are the plain encoding wrapped afterwards: at
+// lengths either side of whole lines (60 input characters make 80), of the loops' chunks (3072
+// characters) and of a chunk ending exactly at a line's end (15360), for text and for bytes, with
+// the code page's 0x80-0x9F row in most vector blocks and in none.
+TEST_P(FastCodec, LinesWrittenWhileEncodingAreThePlainEncodingWrapped) {
+    std::mt19937 random(80);
+    std::vector<std::size_t> lengths{0, 1, 2, 3};
+    for (std::size_t edge : {60u, 120u, 180u, 600u, 3072u, 3120u, 6144u, 15360u}) {
+        for (std::size_t k = edge - 4; k <= edge + 4; ++k) lengths.push_back(k);
+    }
+    const std::u16string mostlyAscii = kAlphabet + u" \r\n" + kAlphabet + u"\u20AC\u00E9";
+    for (std::size_t lineLength : {80u, 76u, 4u, 0u}) {
+        for (std::size_t length : lengths) {
+            for (const std::u16string& pool : {EveryByte(), mostlyAscii}) {
+                const std::u16string text = RandomText(random, length, pool);
+                const mRadix64::Encoding encoding = mRadix64::EncodeTextInLines(text, lineLength);
+                ASSERT_EQ(encoding.plain, Reference::Encode(text).value()) << length;
+                ASSERT_EQ(encoding.lines, WrapByHand(encoding.plain, lineLength))
+                    << length << " in lines of " << lineLength;
+                const mRadix64::Encoding ofBytes =
+                    mRadix64::EncodeBytesInLines(Windows1252::ToBytes(text).value(), lineLength);
+                ASSERT_EQ(ofBytes.plain, encoding.plain) << length;
+                ASSERT_EQ(ofBytes.lines, encoding.lines) << length << " in lines of " << lineLength;
+            }
+        }
+    }
+    // A line that would cut a group in two is refused.
+    EXPECT_THROW(mRadix64::EncodeTextInLines(u"abc", 78), std::invalid_argument);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, FastCodec, ::testing::Values(Kernels::Fastest, Kernels::Portable),
                          [](const auto& info) {
                              return info.param == Kernels::Fastest ? "Vector" : "Portable";

@@ -143,6 +143,55 @@ TEST(LargeTextCells, RowsHoldTogetherThroughEditsAsIfBuiltAfresh) {
     }
 }
 
+// Where the rows of a line start, one character at a time by the box's rule: a tab runs to the
+// next multiple of 8 (or the row's end), a wide character takes two cells, anything else one, and
+// a character that does not fit in what is left of a row starts the next.
+std::vector<std::size_t> RowStartsByHand(const std::u16string& line, std::size_t columns) {
+    std::vector<std::size_t> starts{0};
+    std::size_t cell = 0;
+    const auto width = [&](char16_t c, std::size_t at) -> std::size_t {
+        if (c == u'\t') return at >= columns ? 8 : std::min(8 - at % 8, columns - at);
+        return LargeText::IsWide(c) ? 2 : 1;
+    };
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        std::size_t w = width(line[k], cell);
+        if (cell > 0 && cell + w > columns) {
+            starts.push_back(k);
+            cell = 0;
+            w = width(line[k], 0);
+        }
+        cell += w;
+    }
+    return starts;
+}
+
+// Long runs of ordinary characters between the tabs and wide characters are placed a row at a
+// time, and characters near the wide ranges are told apart from them: the rows are those found
+// one character at a time.
+TEST(LargeTextCells, LongRunsBetweenTabsAndWideCharactersWrapAsCharacterByCharacter) {
+    std::mt19937 random(1100);
+    // Ordinary characters on either side of the wide ranges' edges, and the edges themselves.
+    const std::u16string near = {0x10FF, 0x1100, 0x115F, 0x1160, 0x20AC, 0x2328,
+                                 0x2329, 0x232A, 0x232B, 0xD800, 0xFFE6, 0xFFE7};
+    for (int round = 0; round < 200; ++round) {
+        std::u16string line;
+        const std::size_t pieces = 1 + random() % 6;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            line.append(random() % 120, u'a');
+            const char16_t special = random() % 3 == 0 ? u'\t' : near[random() % near.size()];
+            line.push_back(special);
+        }
+        line.append(random() % 70, u'b');
+        const std::size_t columns = 1 + random() % 90;
+        LargeText text;
+        text.Assign(line);
+        text.SetColumns(columns);
+        std::vector<std::size_t> starts;
+        for (const LargeText::Row& row : Rows(text)) starts.push_back(row.start);
+        ASSERT_EQ(starts, RowStartsByHand(line, columns)) << round << " in " << columns;
+    }
+}
+
 // ---- The widget ------------------------------------------------------------------------------
 
 class TextBoxDetailsTest : public TextBoxFixture {

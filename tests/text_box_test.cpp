@@ -90,6 +90,10 @@ TEST(LargeText, LineBreaksOfEveryKindBecomeOneAndComeBackAsCrLf) {
         EXPECT_EQ(text.WithCrLf(), c.crlf) << U8(c.given);
         EXPECT_EQ(text.LineCount(), c.lines) << U8(c.given);
         EXPECT_EQ(Utf16::ToLf(c.given), c.lf) << U8(c.given);
+        // A text handed over whole has its breaks changed where it lies.
+        LargeText owned;
+        owned.AssignOwned(std::u16string(c.given));
+        EXPECT_EQ(owned.Chars(), c.lf) << U8(c.given);
     }
     // Long enough for the vector scans, with breaks at every offset of their blocks.
     std::u16string given, lf;
@@ -103,6 +107,10 @@ TEST(LargeText, LineBreaksOfEveryKindBecomeOneAndComeBackAsCrLf) {
     text.Assign(given);
     EXPECT_EQ(text.Chars(), lf);
     EXPECT_EQ(text.LineCount(), 301u);
+    LargeText owned;
+    owned.AssignOwned(std::move(given));
+    EXPECT_EQ(owned.Chars(), lf);
+    EXPECT_EQ(owned.LineCount(), 301u);
 }
 
 TEST(LargeText, RowsWrapByArithmeticAsTheModelCutsThem) {

@@ -5,6 +5,7 @@
 // character is its own byte; decoding: every character is in the alphabet, no "=") and hand
 // everything else to the portable loops, so results cannot differ.
 #include "Radix64Internal.h"
+#include "Windows1252.h"
 
 #ifdef OSTRANE_X86_KERNELS
 #include <immintrin.h>
@@ -57,45 +58,106 @@ OSTRANE_AVX2 inline __m256i ValuesToAlphabet(__m256i values) {
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, index));
 }
 
-// Encodes groups first..last; returns the first group it did not encode (fewer than eight
-// remain from there).
+// The 32 characters of the 24 bytes 0-23 of bytes (eight groups), as bytes.
+OSTRANE_AVX2 inline __m256i EncodeBlock(__m256i bytes) {
+    // Lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
+    const __m256i lanes =
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 5));
+    return ValuesToAlphabet(SplitIntoValues(lanes));
+}
+
+// Sixteen characters (four groups) into the lines: one store while they fit in the line being
+// written, which is always so for lines of a multiple of 16; else a group at a time.
+OSTRANE_AVX2 inline void PutLines(EncodeOut& out, __m256i chars) {
+    if (out.lineLength == 0 || out.column + 16 <= out.lineLength) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.lines), chars);
+        out.lines += 16;
+        if (out.lineLength == 0 || (out.column += 16) < out.lineLength) return;
+        out.lines[0] = u'\r';
+        out.lines[1] = u'\n';
+        out.lines += 2;
+        out.column = 0;
+        return;
+    }
+    alignas(32) char16_t sixteen[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sixteen), chars);
+    char16_t* plain = out.plain;  // written already: each group goes once more, into the lines
+    for (std::size_t k = 0; k < 16; k += 4) {
+        char16_t four[4];
+        std::memcpy(four, sixteen + k, sizeof four);
+        out.plain = plain;
+        PutGroup(out, four);
+    }
+    out.plain = plain;
+}
+
+// The 32 characters of a block (as bytes) at both places.
+OSTRANE_AVX2 inline void PutBlock(EncodeOut& out, __m256i chars) {
+    const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars));
+    const __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.plain), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.plain + 16), second);
+    out.plain += 32;
+    if (!out.lines) return;
+    PutLines(out, first);
+    PutLines(out, second);
+}
+
+// The bytes of a block's 24 characters (from position at) where some are not their own byte:
+// those few, one bit each in others, looked up one by one in order, so that a failure names the
+// first without a byte.
+[[gnu::noinline]] OSTRANE_AVX2 __m256i FixBytes(const std::u16string& text, std::size_t at,
+                                                __m256i bytes, std::uint32_t others) {
+    alignas(32) std::uint8_t fixed[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fixed), bytes);
+    for (; others != 0; others &= others - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(others));
+        const std::int16_t b = Windows1252::kCharToByte[text[at + k]];
+        if (b == Windows1252::kNoByte) FailAt(text, at + k);
+        fixed[k] = static_cast<std::uint8_t>(b);
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(fixed));
+}
+
 }  // namespace
 
 OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first,
-                                          std::size_t last, char16_t* out) {
+                                          std::size_t last, EncodeOut& out) {
     const char16_t* in = text.data();
     std::size_t g = first;
-    for (; g + 8 <= last; g += 8, out += 32) {
+    for (; g + 8 <= last; g += 8) {
         const char16_t* s = in + 3 * g;
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i b = _mm256_inserti128_si256(
             _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), 0);
-        // The 24 characters as bytes, in order (wrong where a character is not its own byte);
-        // lane 0 gets bytes 0-11 at 4-15, lane 1 bytes 12-23 at 0-11.
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-        const __m256i lanes =
-            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 5));
-        const __m256i chars = ValuesToAlphabet(SplitIntoValues(lanes));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1)));
+        // The 24 characters as bytes, in order (wrong where a character is not its own byte).
+        __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         const std::uint32_t ownA = OwnBytes(a), ownB = OwnBytes(b) | 0xFFFF0000u;
         if ((ownA & ownB) != 0xFFFFFFFFu) {
-            // A few characters of the code page's 0x80-0x9F row, or without a byte: their groups
-            // again, the portable way, in order (so that a failure names the first). Two mask
+            // A few characters of the code page's 0x80-0x9F row, or without a byte. Two mask
             // bits per character: the even ones name one each.
             const std::uint64_t others =
                 ~(static_cast<std::uint64_t>(ownB) << 32 | ownA) & 0x5555555555555555u;
-            unsigned groups = 0;
+            std::uint32_t each = 0;
             for (std::uint64_t rest = others; rest != 0; rest &= rest - 1) {
-                groups |= 1u << (__builtin_ctzll(rest) / 2 / 3);
+                each |= 1u << (__builtin_ctzll(rest) / 2);
             }
-            for (; groups != 0; groups &= groups - 1) {
-                const auto k = static_cast<std::size_t>(__builtin_ctz(groups));
-                EncodeGroups(text, g + k, g + k + 1, out + 4 * k);
-            }
+            bytes = FixBytes(text, 3 * g, bytes, each);
         }
+        PutBlock(out, EncodeBlock(bytes));
+    }
+    return g;
+}
+
+OSTRANE_AVX2 std::size_t EncodeByteGroupsAvx2(const unsigned char* bytes, std::size_t first,
+                                              std::size_t last, EncodeOut& out) {
+    std::size_t g = first;
+    for (; g + 8 <= last; g += 8) {
+        const unsigned char* s = bytes + 3 * g;
+        // Exactly the block's 24 bytes: nothing past the input is read.
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 16));
+        PutBlock(out, EncodeBlock(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)));
     }
     return g;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "mRadix64.h"
@@ -101,14 +102,41 @@ struct DecodeState {
     std::array<int, 4> quad{};
 };
 
+// Where the encoding loops put the characters of whole groups: four a group in a row at
+// `plain`, and, when `lines` is set, the same again at `lines`, in lines of `lineLength`
+// characters each followed by CR LF (a multiple of 4, so that no group is cut; 0: one line, no
+// break). `column` counts the characters already in the line being written. Both pointers move
+// past what is written.
+struct EncodeOut {
+    char16_t* plain;
+    char16_t* lines = nullptr;
+    std::size_t lineLength = 0;
+    std::size_t column = 0;
+};
+
+// The four characters of a group, at both places.
+inline void PutGroup(EncodeOut& out, const char16_t (&four)[4]) {
+    std::memcpy(out.plain, four, sizeof four);
+    out.plain += 4;
+    if (!out.lines) return;
+    std::memcpy(out.lines, four, sizeof four);
+    out.lines += 4;
+    if (out.lineLength != 0 && (out.column += 4) == out.lineLength) {
+        out.lines[0] = u'\r';
+        out.lines[1] = u'\n';
+        out.lines += 2;
+        out.column = 0;
+    }
+}
+
 // The portable loops. EncodeGroups encodes the whole groups first..last (group g covers
-// characters 3g to 3g + 2) into out, four characters per group, and throws at the first
-// character without a byte. DecodeChars goes one character at a time through DecodeTable (built
-// first), until the input ends or, from position stop on, a quad is complete.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out);
+// characters 3g to 3g + 2) into out, and throws at the first character without a byte.
+// DecodeChars goes one character at a time through DecodeTable (built first), until the input
+// ends or, from position stop on, a quad is complete.
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, EncodeOut& out);
 // The same for bytes as they are: groups first..last of bytes.
 void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
-                      char16_t* out);
+                      EncodeOut& out);
 void DecodeChars(DecodeState& s, std::size_t stop);
 
 // The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the
@@ -116,9 +144,12 @@ void DecodeChars(DecodeState& s, std::size_t stop);
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define OSTRANE_X86_KERNELS 1
 bool HasAvx2();
-// Encodes groups first..last; returns the first group it did not encode.
+// Encode groups first..last into out; return the first group they did not encode (fewer than
+// eight remain from there).
 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first, std::size_t last,
-                             char16_t* out);
+                             EncodeOut& out);
+std::size_t EncodeByteGroupsAvx2(const unsigned char* bytes, std::size_t first, std::size_t last,
+                                 EncodeOut& out);
 // Decodes while no quad is half filled; needs 32 characters of room beyond the output.
 void DecodeAvx2(DecodeState& s);
 #endif

@@ -29,37 +29,39 @@ const FastTables& Tables() {
 
 namespace {
 
-// Writes the two characters of a pair entry (its bytes are already in memory order).
-inline void PutPair(char16_t* out, std::uint32_t pair) {
-    std::memcpy(out, &pair, sizeof pair);
+// The four characters of the 24 bits of a group, through the table of pairs (its entries'
+// bytes are already in memory order).
+inline void GroupChars(const std::uint32_t* pairs, std::uint32_t bits, char16_t (&four)[4]) {
+    std::memcpy(four, &pairs[bits >> 12], 2 * sizeof(char16_t));
+    std::memcpy(four + 2, &pairs[bits & 0xFFF], 2 * sizeof(char16_t));
 }
 
 }  // namespace
 
-// Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out, four
-// characters per group. Throws at the first character without a byte.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, char16_t* out) {
+// Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out.
+// Throws at the first character without a byte.
+void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, EncodeOut& out) {
     const std::int16_t* byteOf = Windows1252::kCharToByte.data();
     const std::uint32_t* pairs = Tables().pairs.data();
     const char16_t* in = text.data();
-    for (std::size_t g = first; g < last; ++g, out += 4) {
+    char16_t four[4];
+    for (std::size_t g = first; g < last; ++g) {
         const char16_t* s = in + 3 * g;
         const int b0 = byteOf[s[0]], b1 = byteOf[s[1]], b2 = byteOf[s[2]];
         if ((b0 | b1 | b2) < 0) FailAt(text, 3 * g + (b0 < 0 ? 0 : b1 < 0 ? 1 : 2));
-        const auto bits = static_cast<std::uint32_t>(b0 << 16 | b1 << 8 | b2);
-        PutPair(out, pairs[bits >> 12]);
-        PutPair(out + 2, pairs[bits & 0xFFF]);
+        GroupChars(pairs, static_cast<std::uint32_t>(b0 << 16 | b1 << 8 | b2), four);
+        PutGroup(out, four);
     }
 }
 
 void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
-                      char16_t* out) {
+                      EncodeOut& out) {
     const std::uint32_t* pairs = Tables().pairs.data();
-    for (std::size_t g = first; g < last; ++g, out += 4) {
+    char16_t four[4];
+    for (std::size_t g = first; g < last; ++g) {
         const unsigned char* s = bytes + 3 * g;
-        const auto bits = static_cast<std::uint32_t>(s[0] << 16 | s[1] << 8 | s[2]);
-        PutPair(out, pairs[bits >> 12]);
-        PutPair(out + 2, pairs[bits & 0xFFF]);
+        GroupChars(pairs, static_cast<std::uint32_t>(s[0] << 16 | s[1] << 8 | s[2]), four);
+        PutGroup(out, four);
     }
 }
 

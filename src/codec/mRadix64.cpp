@@ -77,84 +77,107 @@ void EncodeGroup(std::array<unsigned char, 4>& GroupBytes) {
     GroupBytes = {EncodeTable[e0], EncodeTable[e1], EncodeTable[e2], EncodeTable[e3]};
 }
 
-std::u16string EncodeText(const std::u16string& text) {
-    const std::size_t length = text.size();
-    const std::size_t groups = length / 3;
+namespace {
+
+// Groups a chunk at a time, written to buffers that stay in the cache and appended from there:
+// sizing the strings up front would write all of them twice, once with zeros.
+constexpr std::size_t kChunkGroups = 1024;
+static_assert(kChunkGroups % 8 == 0);  // whole vector blocks
+
+// What encodeGroups(first, last, out) leaves to do: the last one or two bytes (byteAt gives
+// those), and the breaks of the lines.
+template <typename EncodeGroups, typename ByteAt>
+Encoding Encode(std::size_t length, std::size_t lineLength, bool withLines,
+                EncodeGroups encodeGroups, ByteAt byteAt) {
+    if (lineLength % 4 != 0) throw std::invalid_argument("lines must hold whole groups");
     BuildEncodeTable();
-
-    auto byteAt = [&text](std::size_t position) {
-        const std::int16_t b = Windows1252::kCharToByte[text[position]];
-        if (b == Windows1252::kNoByte) detail::FailAt(text, position);
-        return static_cast<unsigned char>(b);
+    const std::size_t groups = length / 3;
+    const std::size_t chars = 4 * ((length + 2) / 3);
+    Encoding result;
+    result.plain.reserve(chars);
+    if (withLines) {
+        const std::size_t lines = lineLength == 0 ? 0 : (chars + lineLength - 1) / lineLength;
+        result.lines.reserve(chars + 2 * lines);
+    }
+    // Room for a chunk's groups, and in lines of 4 for a break after each, and for the tail.
+    char16_t plainChunk[4 * kChunkGroups + 4];
+    char16_t lineChunk[6 * kChunkGroups + 6];
+    detail::EncodeOut out{plainChunk, withLines ? lineChunk : nullptr, lineLength, 0};
+    const auto flush = [&] {
+        result.plain.append(plainChunk, static_cast<std::size_t>(out.plain - plainChunk));
+        out.plain = plainChunk;
+        if (!withLines) return;
+        result.lines.append(lineChunk, static_cast<std::size_t>(out.lines - lineChunk));
+        out.lines = lineChunk;
     };
-
-    // Reserved once for body and tail, and filled a chunk at a time from a buffer that stays in
-    // the cache: sizing the string up front would write all of it twice, once with zeros.
-    std::u16string result;
-    result.reserve(4 * ((length + 2) / 3));
-    constexpr std::size_t kChunkGroups = 1024;
-    char16_t chunk[4 * kChunkGroups + 4];
-    // Whole vector blocks of eight groups in a chunk, and room for the tail's four characters.
-    static_assert(kChunkGroups % 8 == 0 && sizeof chunk / sizeof *chunk >= 4 * kChunkGroups + 4);
     for (std::size_t first = 0; first < groups; first += kChunkGroups) {
-        const std::size_t last = std::min(groups, first + kChunkGroups);
-        std::size_t done = first;
-#ifdef OSTRANE_X86_KERNELS
-        if (UseAvx2()) done = detail::EncodeGroupsAvx2(text, first, last, chunk);
-#endif
-        detail::EncodeGroups(text, done, last, chunk + 4 * (done - first));
-        result.append(chunk, 4 * (last - first));
+        encodeGroups(first, std::min(groups, first + kChunkGroups), out);
+        flush();
     }
-
-    char16_t* out = chunk;
-    std::array<unsigned char, 4> group{};
-    switch (length % 3) {
-        case 1:
-            group = {byteAt(length - 1), 0, 0, 0};
-            EncodeGroup(group);
-            out[0] = group[0];
-            out[1] = group[1];
-            out[2] = u'=';
-            out[3] = u'=';
-            break;
-        case 2:
-            group = {byteAt(length - 2), byteAt(length - 1), 0, 0};
-            EncodeGroup(group);
-            out[0] = group[0];
-            out[1] = group[1];
-            out[2] = group[2];
-            out[3] = u'=';
-            break;
-        default:
-            return result;
+    if (length % 3 != 0) {
+        std::array<unsigned char, 4> group{byteAt(3 * groups), 0, 0, 0};
+        if (length % 3 == 2) group[1] = byteAt(3 * groups + 1);
+        EncodeGroup(group);
+        const char16_t third = length % 3 == 2 ? char16_t{group[2]} : u'=';
+        const char16_t four[4] = {group[0], group[1], third, u'='};
+        detail::PutGroup(out, four);
     }
-    result.append(chunk, 4);
+    // The last line ends in CR LF too, unless it has just been given one.
+    if (withLines && lineLength != 0 && out.column != 0) {
+        *out.lines++ = u'\r';
+        *out.lines++ = u'\n';
+    }
+    flush();
     return result;
 }
 
-std::u16string EncodeBytes(std::string_view bytes) {
-    const std::size_t length = bytes.size();
-    const std::size_t groups = length / 3;
-    BuildEncodeTable();
+Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool withLines) {
+    return Encode(
+        text.size(), lineLength, withLines,
+        [&text](std::size_t first, std::size_t last, detail::EncodeOut& out) {
+            std::size_t done = first;
+#ifdef OSTRANE_X86_KERNELS
+            if (UseAvx2()) done = detail::EncodeGroupsAvx2(text, first, last, out);
+#endif
+            detail::EncodeGroups(text, done, last, out);
+        },
+        [&text](std::size_t position) {
+            const std::int16_t b = Windows1252::kCharToByte[text[position]];
+            if (b == Windows1252::kNoByte) detail::FailAt(text, position);
+            return static_cast<unsigned char>(b);
+        });
+}
+
+Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool withLines) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::u16string result;
-    result.reserve(4 * ((length + 2) / 3));
-    constexpr std::size_t kChunkGroups = 1024;
-    char16_t chunk[4 * kChunkGroups];
-    for (std::size_t first = 0; first < groups; first += kChunkGroups) {
-        const std::size_t last = std::min(groups, first + kChunkGroups);
-        detail::EncodeByteGroups(in, first, last, chunk);
-        result.append(chunk, 4 * (last - first));
-    }
-    if (length % 3 == 0) return result;
-    std::array<unsigned char, 4> group{in[3 * groups], 0, 0, 0};
-    if (length % 3 == 2) group[1] = in[3 * groups + 1];
-    EncodeGroup(group);
-    result.push_back(group[0]);
-    result.push_back(group[1]);
-    result.push_back(length % 3 == 2 ? group[2] : u'=');
-    result.push_back(u'=');
-    return result;
+    return Encode(
+        bytes.size(), lineLength, withLines,
+        [in](std::size_t first, std::size_t last, detail::EncodeOut& out) {
+            std::size_t done = first;
+#ifdef OSTRANE_X86_KERNELS
+            if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(in, first, last, out);
+#endif
+            detail::EncodeByteGroups(in, done, last, out);
+        },
+        [in](std::size_t position) { return in[position]; });
+}
+
+}  // namespace
+
+std::u16string EncodeText(const std::u16string& text) {
+    return std::move(EncodeTextAs(text, 0, false).plain);
+}
+
+std::u16string EncodeBytes(std::string_view bytes) {
+    return std::move(EncodeBytesAs(bytes, 0, false).plain);
+}
+
+Encoding EncodeTextInLines(const std::u16string& text, std::size_t lineLength) {
+    return EncodeTextAs(text, lineLength, true);
+}
+
+Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength) {
+    return EncodeBytesAs(bytes, lineLength, true);
 }
 
 std::u16string DecodeText(const std::u16string& text) {

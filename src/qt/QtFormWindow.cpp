@@ -154,6 +154,11 @@ void QtFormWindow::SetText(const std::u16string& text) {
     textSetInCommand_ = inCommand_;
 }
 
+void QtFormWindow::TakeText(std::u16string&& text) {
+    text1_->replaceAllText(std::move(text), inCommand_ && textSetInCommand_);
+    textSetInCommand_ = inCommand_;
+}
+
 int QtFormWindow::WrapValue() const {
     switch (chkWrap_->checkState()) {
         case Qt::Checked:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Utf16.h"
 
+#include <cstring>
 #include <variant>
 
 #include "Utf8Text.h"
@@ -105,6 +106,83 @@ std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t
     return n;
 }
 
+std::size_t FindLineBreak(const char16_t* text, std::size_t from, std::size_t n) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    for (; from + 16 <= n; from += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(text + from);
+        const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi16(b, cr), _mm_cmpeq_epi16(b, lf)));
+        if (_mm_movemask_epi8(hits)) break;
+    }
+#endif
+    for (; from < n; ++from) {
+        if (text[from] == u'\r' || text[from] == u'\n') return from;
+    }
+    return n;
+}
+
+namespace {
+
+// A hash of a stream of code units, eight at a time in two lanes that do not wait on each other;
+// a multiply and a shift per word mix every bit of it into its lane. The stream is cut into words
+// from its start, whatever runs it comes in, so the hash is that of the stream alone.
+class StreamHash {
+  public:
+    void Add(const char16_t* chars, std::size_t n) {
+        length_ += n;
+        for (; pending_ > 0 && n > 0; --n) Put(*chars++);
+        for (; n >= 8; chars += 8, n -= 8) Mix(chars);
+        for (; n > 0; --n) Put(*chars++);
+    }
+    CrLfDigest Result() {
+        while (pending_ > 0) Put(0);  // the length tells a padded stream from a longer one
+        return {Scramble(lanes_[0] ^ Scramble(lanes_[1] + length_)), length_};
+    }
+
+  private:
+    static std::uint64_t Scramble(std::uint64_t h) {
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+    void Mix(const char16_t* eight) {
+        std::uint64_t words[2];
+        std::memcpy(words, eight, sizeof words);
+        lanes_[0] = Scramble(lanes_[0] ^ words[0]);
+        lanes_[1] = Scramble(lanes_[1] ^ words[1]);
+    }
+    void Put(char16_t c) {
+        buffer_[pending_++] = c;
+        if (pending_ == 8) {
+            Mix(buffer_);
+            pending_ = 0;
+        }
+    }
+    std::uint64_t lanes_[2] = {14695981039346656037ull, 1099511628211ull};
+    char16_t buffer_[8] = {};
+    std::size_t pending_ = 0;
+    std::size_t length_ = 0;
+};
+
+}  // namespace
+
+CrLfDigest DigestAsCrLf(std::u16string_view text) {
+    StreamHash hash;
+    const char16_t* chars = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t from = 0; from < n;) {
+        const std::size_t lineBreak = FindLineBreak(chars, from, n);
+        hash.Add(chars + from, lineBreak - from);
+        if (lineBreak == n) break;
+        hash.Add(u"\r\n", 2);
+        from = lineBreak + 1;
+        if (chars[lineBreak] == u'\r' && from < n && chars[from] == u'\n') ++from;
+    }
+    return hash.Result();
+}
+
 std::u16string ToLf(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
@@ -120,6 +198,24 @@ std::u16string ToLf(std::u16string_view text) {
         if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
     }
     return out;
+}
+
+void ToLfInPlace(std::u16string& text) {
+    char16_t* p = text.data();
+    const std::size_t n = text.size();
+    // Each run between CRs moves back by the LFs dropped so far; a text without CR stays put.
+    std::size_t from = Find(p, 0, n, u'\r');
+    std::size_t to = from;
+    while (from < n) {
+        p[to++] = u'\n';
+        ++from;
+        if (from < n && p[from] == u'\n') ++from;  // CR LF: one break
+        const std::size_t cr = Find(p, from, n, u'\r');
+        if (to != from) std::memmove(p + to, p + from, (cr - from) * sizeof(char16_t));
+        to += cr - from;
+        from = cr;
+    }
+    text.resize(to);
 }
 
 std::u16string ToCrLf(std::u16string_view text) {

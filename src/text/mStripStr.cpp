@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Utf16.h"
+
 namespace mStripStr {
 namespace {
 
@@ -22,7 +24,12 @@ std::u16string StripStr(std::u16string& text, const std::u16string& find,
                         const std::u16string& replacement, bool yield) {
     if (find.empty()) return std::move(text);
     const char16_t target = find.front();
-    std::size_t p = text.find(target);
+    // Found eight characters at a time: most pasted texts hold none at all.
+    const auto next = [&](std::size_t from) {
+        const std::size_t at = Utf16::Find(text.data(), from, text.size(), target);
+        return at < text.size() ? at : std::u16string::npos;
+    };
+    std::size_t p = next(0);
     if (p == std::u16string::npos) return std::move(text);
 
     if (replacement.empty() && !yield) {
@@ -43,7 +50,7 @@ std::u16string StripStr(std::u16string& text, const std::u16string& find,
         result.append(text, start, p - start);
         result.append(replacement);
         start = p + 1;
-        p = text.find(target, start);
+        p = next(start);
         if (yield && YieldHook()) YieldHook()();
     }
     result.append(text, start, std::u16string::npos);

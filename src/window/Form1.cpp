@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "MimeFileName.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr std::size_t kLineLength = 80;
-const std::u16string kLineBreak = u"\r\n";
 
 std::u16string Ascii(const char* s) {
     std::u16string out;
@@ -29,16 +29,16 @@ std::u16string Ascii(const char* s) {
     return out;
 }
 
-// Lines of 80 characters, each (the last too) followed by CR LF.
-std::u16string Wrap(const std::u16string& encoding) {
-    std::u16string wrapped;
-    const std::size_t lines = (encoding.size() + kLineLength - 1) / kLineLength;
-    wrapped.reserve(encoding.size() + lines * kLineBreak.size());
-    for (std::size_t p = 0; p < encoding.size(); p += kLineLength) {
-        wrapped.append(encoding, p, kLineLength);
-        wrapped.append(kLineBreak);
-    }
-    return wrapped;
+// The encoding and, when wrap is set, the lines of 80 characters the box shows (each, the last
+// too, followed by CR LF), made in the same pass.
+mRadix64::Encoding EncodeBytesForBox(std::string_view bytes, bool wrap) {
+    if (wrap) return mRadix64::EncodeBytesInLines(bytes, kLineLength);
+    return {mRadix64::EncodeBytes(bytes), {}};
+}
+
+mRadix64::Encoding EncodeTextForBox(const std::u16string& text, bool wrap) {
+    if (wrap) return mRadix64::EncodeTextInLines(text, kLineLength);
+    return {mRadix64::EncodeText(text), {}};
 }
 
 }  // namespace
@@ -77,6 +77,8 @@ void Form1::Command4_Click() {
     if (text.empty()) return;
     // A character that cannot be written changes nothing: showing an older result as this
     // text's encoding would be a lie.
+    const bool wrap = window_.WrapValue() == 1;
+    mRadix64::Encoding encoding;
     if (window_.Utf8Value()) {
         auto bytes = Utf8Text::Write(text);
         if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
@@ -84,10 +86,10 @@ void Form1::Command4_Click() {
                         u"Encode error");
             return;
         }
-        ResultText = mRadix64::EncodeBytes(std::get<std::string>(bytes));
+        encoding = EncodeBytesForBox(std::get<std::string>(bytes), wrap);
     } else {
         try {
-            ResultText = mRadix64::EncodeText(text);
+            encoding = EncodeTextForBox(text, wrap);
         } catch (const mRadix64::EncodeError& error) {
             ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
                         u"Encode error");
@@ -95,15 +97,18 @@ void Form1::Command4_Click() {
         }
     }
     EncodedFile.clear();
-    ShowEncoding();
+    ShowEncoding(std::move(encoding));
 }
 
-void Form1::ShowEncoding() {
+void Form1::ShowEncoding(mRadix64::Encoding encoding) {
+    // From a temporary, so that the old result goes now rather than with encoding, before the
+    // box makes room for the new one.
+    ResultText = std::exchange(encoding.plain, {});
     ShownDecoding.reset();
     if (!ResultText.empty()) {
-        if (window_.WrapValue() == 1) {
+        if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
-            window_.SetText(Wrap(ResultText));
+            window_.TakeText(std::move(encoding.lines));
         } else {
             window_.SetText(ResultText);
         }
@@ -114,17 +119,16 @@ void Form1::ShowEncoding() {
 }
 
 void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
-    std::u16string encoding;
+    mRadix64::Encoding encoding;
     try {
-        encoding = mRadix64::EncodeBytes(bytes);
+        encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
                     u"Encode error");
         return;
     }
-    ResultText = std::move(encoding);
     EncodedFile = path.substr(path.find_last_of(u"/\\") + 1);
-    ShowEncoding();
+    ShowEncoding(std::move(encoding));
 }
 
 void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {
@@ -193,25 +197,10 @@ void Form1::Command1_Click() {
 }
 
 // A fingerprint of the text as the box reads it back: CR LF, a lone CR and a lone LF all count
-// as CR LF (FNV-1a over the code units).
+// as CR LF.
 Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    std::size_t length = 0;
-    const auto add = [&](char16_t c) {
-        hash = (hash ^ c) * 1099511628211ull;
-        ++length;
-    };
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k];
-        if (c == u'\r' || c == u'\n') {
-            add(u'\r');
-            add(u'\n');
-            if (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        } else {
-            add(c);
-        }
-    }
-    return {hash, length};
+    const Utf16::CrLfDigest digest = Utf16::DigestAsCrLf(text);
+    return {digest.hash, digest.length};
 }
 
 std::size_t Form1::ShowDecoded() {
@@ -220,9 +209,9 @@ std::size_t Form1::ShowDecoded() {
         ShownDecoding = FingerprintOf(ResultText);
         return 0;
     }
-    const Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
-    window_.SetText(shown.text);
+    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
     ShownDecoding = FingerprintOf(shown.text);
+    window_.TakeText(std::move(shown.text));
     return shown.badBytes;
 }
 

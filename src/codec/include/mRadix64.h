@@ -46,6 +46,20 @@ std::u16string EncodeText(const std::u16string& text);
 // as UTF-8): 4 * ceil(n / 3) characters, no line breaks. Never fails.
 std::u16string EncodeBytes(std::string_view bytes);
 
+// An encoding in the two forms the program keeps and shows, made in one pass over the input.
+struct Encoding {
+    // As EncodeText and EncodeBytes give it: 4 * ceil(n / 3) characters, no line breaks.
+    std::u16string plain;
+    // The same again in lines of the length asked for, each followed by CR LF (the last line,
+    // of 1 to that many characters, too); for a length of 0, on one line with no break.
+    std::u16string lines;
+};
+// The encoding of a text (as EncodeText) and of bytes (as EncodeBytes), with beside it the same
+// in lines of lineLength characters. lineLength is a multiple of 4 (else std::invalid_argument),
+// so that no group of four is cut; an empty input has no lines at all.
+Encoding EncodeTextInLines(const std::u16string& text, std::size_t lineLength);
+Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength);
+
 // The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
 // - a text shorter than 4 characters gives "";
 // - characters outside the alphabet (or without a byte at all) are skipped;

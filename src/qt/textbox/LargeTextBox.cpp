@@ -59,6 +59,13 @@ void LargeTextBox::replaceAllText(const std::u16string& text, bool join) {
     afterWholeText(oldAnchor, oldCaret);
 }
 
+void LargeTextBox::replaceAllText(std::u16string&& text, bool join) {
+    keepPrimary();
+    const std::size_t oldAnchor = anchor_, oldCaret = caret_;
+    text_.ReplaceAllOwned(std::move(text), {anchor_, caret_}, join);
+    afterWholeText(oldAnchor, oldCaret);
+}
+
 // A whole new text: the caret at its start, the view at its top.
 void LargeTextBox::afterWholeText(std::size_t oldAnchor, std::size_t oldCaret) {
     anchor_ = caret_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,22 @@ std::optional<std::string> ToUtf8(std::u16string_view text);
 
 // The first position from `from` on that holds c, or n.
 std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c);
+// The first position from `from` on that holds CR or LF, or n.
+std::size_t FindLineBreak(const char16_t* text, std::size_t from, std::size_t n);
+
+// A 64-bit hash of the text with every CR LF, lone CR and lone LF read as CR LF, and the length
+// of the text so read: equal texts give equal digests, and a text edited almost surely another.
+// Not for storing: it may change from one version of the program to the next.
+struct CrLfDigest {
+    std::uint64_t hash;
+    std::size_t length;
+};
+CrLfDigest DigestAsCrLf(std::u16string_view text);
 
 // Every CR LF, lone CR and lone LF as one LF.
 std::u16string ToLf(std::u16string_view text);
+// The same in place, for a text that is not needed with CR breaks: no second copy.
+void ToLfInPlace(std::u16string& text);
 // Every CR LF, lone CR and lone LF as CR LF.
 std::u16string ToCrLf(std::u16string_view text);
 

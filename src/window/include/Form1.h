@@ -8,6 +8,7 @@
 #include "FileOutput.h"
 #include "FormMessages.h"
 #include "FormWindow.h"
+#include "mRadix64.h"
 
 class Form1 {
   public:
@@ -66,8 +67,9 @@ class Form1 {
     // Shows a decoded result in the character set the UTF-8 box says, and tells the user when
     // some of its bytes are no UTF-8.
     std::size_t ShowDecoded();
-    // Shows the encoding in ResultText as Wrap says, and makes it the result Save writes.
-    void ShowEncoding();
+    // Makes the encoding the result Save writes and shows it: in the lines made beside it when
+    // there are some (Wrap ticked), else as it is.
+    void ShowEncoding(mRadix64::Encoding encoding);
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 

@@ -37,6 +37,9 @@ class FormWindow {
     // std::bad_alloc when memory runs out; setting then leaves the box as it was.
     virtual std::u16string Text() const = 0;
     virtual void SetText(const std::u16string& text) = 0;
+    // The same for a text the caller no longer needs: a box that can keeps its storage rather
+    // than a copy (a large result is not held twice).
+    virtual void TakeText(std::u16string&& text) { SetText(text); }
 
     // The Wrap box: 0 clear, 1 ticked, 2 greyed (counts as clear).
     virtual int WrapValue() const = 0;

@@ -20,6 +20,8 @@ class LargeText {
 
     // Replaces everything (line breaks of any kind) and forgets the undo history.
     void Assign(std::u16string_view text);
+    // The same for a text the caller gives up: its storage becomes the box's, without a copy.
+    void AssignOwned(std::u16string&& text);
     // The whole text with every line break as CR LF.
     std::u16string WithCrLf() const;
 
@@ -98,6 +100,7 @@ class LargeText {
     // history before it too.
     static constexpr std::size_t kWholeStepBudget = std::size_t{16} << 20;  // 32 MiB of UTF-16
     void ReplaceAll(std::u16string_view text, Caret caretBefore, bool join);
+    void ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < history_.size(); }
@@ -121,6 +124,8 @@ class LargeText {
 
     // The characters at..at + removed are replaced by inserted; keeps the line index right.
     void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
+    // Makes lf (LF breaks only) the text, with no history.
+    void Adopt(std::u16string& lf);
     void RebuildRows() const;
     void IndexLines();
     // How many tabs and wide characters a text holds.

@@ -50,6 +50,8 @@ class LargeTextBox : public QAbstractScrollArea {
     // (within the budget of LargeText::ReplaceAll). With join, a replacement right after another
     // one is part of its step, so that Ctrl+Z goes back to the text from before the first.
     void replaceAllText(const std::u16string& text, bool join);
+    // The same for a text the caller gives up: its storage becomes the box's.
+    void replaceAllText(std::u16string&& text, bool join);
 
     // The same with LF line breaks, as Qt's plain-text boxes have them.
     QString toPlainText() const;

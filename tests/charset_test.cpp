@@ -230,6 +230,19 @@ TEST_F(CharsetTest, TogglingToUtf8SaysWhatCouldNotBeRead) {
     EXPECT_EQ(Saved(), "ok \xFF\xC3 end\r\n");
 }
 
+TEST_F(CharsetTest, TogglingWithoutMemoryToShowTheResultChangesNothing) {
+    window.utf8 = false;
+    Decode(u"b2sg/8MgZW5k");
+    window.writesUntilNoMemory = 0;
+    window.utf8 = true;
+    form.chkUtf8_Click();
+    EXPECT_EQ(window.text, u"ok \u00FF\u00C3 end");
+    EXPECT_FALSE(window.utf8);  // the tick goes back: the box still shows Windows-1252
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Not enough memory for showing the result as "
+                                                    "UTF-8. Nothing has changed."}));
+    EXPECT_EQ(Saved(), "ok \xFF\xC3 end\r\n");
+}
+
 TEST_F(CharsetTest, EncodeWritesTheTextAsUtf8WhileTheBoxIsTicked) {
     window.utf8 = true;
     window.wrap = 0;

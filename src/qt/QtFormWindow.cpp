@@ -213,8 +213,11 @@ void QtFormWindow::SetClipboardText(const std::u16string& text) {
 
 std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& folder,
                                                           const std::u16string& suggestedName) {
-    QFileDialog dialog(this, tr("Save Result As"),
-                       QDir(QStringOf(folder)).filePath(QStringOf(suggestedName)));
+    // The folder and the name go in apart: a name joined to the folder would be read as a path,
+    // and a part of it such as "~user" or ".." could lead elsewhere.
+    QFileDialog dialog(this, tr("Save Result As"));
+    dialog.setDirectory(QStringOf(folder));
+    dialog.selectFile(QStringOf(suggestedName));
     dialog.setObjectName("saveAsDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -29,6 +29,12 @@ std::u16string Ascii(const char* s) {
     return out;
 }
 
+// Memory ran out during an encoding, and again when the box was to take back its text.
+struct BoxLost {};
+const std::u16string kBoxLost =
+    u"Not enough memory for encoding, nor for giving the text box back its text. The last result "
+    u"is kept.";
+
 // The encoding and, when wrap is set, the lines of 80 characters the box shows (each, the last
 // too, followed by CR LF), made in the same pass.
 mRadix64::Encoding EncodeBytesForBox(std::string_view bytes, bool wrap) {
@@ -73,62 +79,82 @@ void Form1::Form_Load() {
 }
 
 void Form1::Command4_Click() {
-    const std::u16string text = window_.Text();
-    if (text.empty()) return;
-    // A character that cannot be written changes nothing: showing an older result as this
-    // text's encoding would be a lie.
-    const bool wrap = window_.WrapValue() == 1;
-    mRadix64::Encoding encoding;
-    if (window_.Utf8Value()) {
-        auto bytes = Utf8Text::Write(text);
-        if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
-            ShowMessage(UnencodableMessage(text, *unpaired, text[*unpaired], TextCharset::Utf8),
-                        u"Encode error");
-            return;
+    try {
+        std::u16string text = window_.Text();
+        if (text.empty()) return;
+        // A character that cannot be written changes nothing: showing an older result as this
+        // text's encoding would be a lie.
+        const bool wrap = window_.WrapValue() == 1;
+        mRadix64::Encoding encoding;
+        if (window_.Utf8Value()) {
+            auto bytes = Utf8Text::Write(text);
+            if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
+                ShowMessage(UnencodableMessage(text, *unpaired, text[*unpaired], TextCharset::Utf8),
+                            u"Encode error");
+                return;
+            }
+            encoding = EncodeBytesForBox(std::get<std::string>(bytes), wrap);
+        } else {
+            try {
+                encoding = EncodeTextForBox(text, wrap);
+            } catch (const mRadix64::EncodeError& error) {
+                ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
+                            u"Encode error");
+                return;
+            }
         }
-        encoding = EncodeBytesForBox(std::get<std::string>(bytes), wrap);
-    } else {
-        try {
-            encoding = EncodeTextForBox(text, wrap);
-        } catch (const mRadix64::EncodeError& error) {
-            ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
-                        u"Encode error");
-            return;
-        }
+        ShowEncoding(encoding, u"", text);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(u"Not enough memory for encoding this text. Nothing has changed.",
+                    u"Encode error");
+    } catch (const BoxLost&) {
+        ShowMessage(kBoxLost, u"Encode error");
     }
-    EncodedFile.clear();
-    ShowEncoding(std::move(encoding));
 }
 
-void Form1::ShowEncoding(mRadix64::Encoding encoding) {
-    // From a temporary, so that the old result goes now rather than with encoding, before the
-    // box makes room for the new one.
-    ResultText = std::exchange(encoding.plain, {});
-    ShownDecoding.reset();
-    if (!ResultText.empty()) {
+void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
+                         std::u16string& before) {
+    if (!encoding.plain.empty()) {
         if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
-            window_.TakeText(std::move(encoding.lines));
+            try {
+                window_.TakeText(std::move(encoding.lines));
+            } catch (const std::bad_alloc&) {
+                // The box gave up its text for "Working ...": it takes it back, so that running
+                // out of memory changes nothing. The encoding goes first, to make room.
+                encoding = {};
+                try {
+                    window_.TakeText(std::move(before));
+                } catch (const std::bad_alloc&) {
+                    throw BoxLost();
+                }
+                throw;
+            }
         } else {
-            window_.SetText(ResultText);
+            window_.SetText(encoding.plain);
         }
     }
+    // The box shows the encoding: the rest needs no memory. The old result goes with encoding.
+    ResultText.swap(encoding.plain);
+    EncodedFile.swap(file);
+    ShownDecoding.reset();
     Encoded = true;
     CutHeader.clear();
     window_.SetSaveEnabled(true);
 }
 
 void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
-    mRadix64::Encoding encoding;
     try {
-        encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
+        mRadix64::Encoding encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
+        // What goes back into the box should it not take the lines after "Working ...".
+        std::u16string before = encoding.lines.empty() ? std::u16string() : window_.Text();
+        ShowEncoding(encoding, path.substr(path.find_last_of(u"/\\") + 1), before);
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
                     u"Encode error");
-        return;
+    } catch (const BoxLost&) {
+        ShowMessage(kBoxLost, u"Encode error");
     }
-    EncodedFile = path.substr(path.find_last_of(u"/\\") + 1);
-    ShowEncoding(std::move(encoding));
 }
 
 void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {
@@ -137,58 +163,100 @@ void Form1::FileUnreadable(const std::u16string& path, const std::u16string& rea
 }
 
 void Form1::Command1_Click() {
-    // Each clean-up step works on the text as the box would hold it; the box itself is written
-    // only where the user can see it (while a message is open, and at the end), since writing
-    // a large text into it is slow.
-    std::u16string text = window_.Text();
-    bool boxStale = false;
-    auto showWithText = [&](const std::u16string& message) {
-        if (boxStale) window_.SetText(text);
-        boxStale = false;
-        ShowMessage(message);
-    };
-
-    // A whole message pasted from its first header field is taken for one only while UTF-8 is
-    // ticked: with the box clear, Decode reads text exactly as it always has.
-    const bool wholeMessages = window_.Utf8Value();
-    CutHeader = PastedPart::PastedHeader(text, wholeMessages);
-    const std::size_t before = text.size();
-    text = mStripStr::StripStr(text, u" ", u"", false);
-    boxStale = text.size() != before;
-
-    if (const std::optional<std::size_t> body = PastedPart::BodyStart(text, wholeMessages)) {
-        text.erase(0, *body);
-        boxStale = true;
-        showWithText(u"Found MIME header and removed it");
-        const std::size_t tail = PastedPart::TrailerStart(text);
-        if (tail != std::u16string::npos) {
-            showWithText(u"Found MIME tail and removed it");
-            text.erase(tail);
-        }
-    }
-    mStripStr::StripLeading(text, u" ");
-    mStripStr::StripTrailing(text, u" ");
-
-    ResultText = mRadix64::DecodeText(text);
-    // The part's own header says how to read its text; the box then shows it so.
+    // The box's text as it was, kept only while the box may show a cleaned-up text that running
+    // out of memory would leave there.
+    std::u16string original;
+    bool kept = false;
+    bool boxChanged = false;
     std::optional<std::u16string> unknownCharset;
-    if (const auto charset = MimeHeader::ContentCharset(CutHeader)) {
-        switch (MimeHeader::CharsetNamed(*charset)) {
-            case MimeHeader::Charset::Utf8:
-                window_.SetUtf8Value(true);
-                break;
-            case MimeHeader::Charset::Windows1252:
-                window_.SetUtf8Value(false);
-                break;
-            case MimeHeader::Charset::Unknown:
-                unknownCharset = charset;
-                break;
+    std::size_t badBytes = 0;
+    try {
+        // Each clean-up step works on the text as the box would hold it; the box itself is
+        // written only where the user can see it (while a message is open, and at the end),
+        // since writing a large text into it is slow.
+        original = window_.Text();
+        std::u16string text;
+        bool boxStale = false;
+        auto showWithText = [&](const std::u16string& message) {
+            if (boxStale) {
+                window_.SetText(text);
+                boxChanged = true;
+            }
+            boxStale = false;
+            ShowMessage(message);
+        };
+
+        // A whole message pasted from its first header field is taken for one only while UTF-8
+        // is ticked: with the box clear, Decode reads text exactly as it always has.
+        const bool wholeMessages = window_.Utf8Value();
+        std::u16string cutHeader = PastedPart::PastedHeader(original, wholeMessages);
+        // Only a part with a header to cut shows a cleaned-up text before the result; then the
+        // text as it was stays, to be put back should memory run out. Otherwise the text itself
+        // is worked on (stripping consumes it), with no copy of many megabytes.
+        kept = !cutHeader.empty();
+        text = kept ? original : std::move(original);
+        const std::size_t before = text.size();
+        text = mStripStr::StripStr(text, u" ", u"", false);
+        boxStale = text.size() != before;
+
+        if (const std::optional<std::size_t> body = PastedPart::BodyStart(text, wholeMessages)) {
+            text.erase(0, *body);
+            boxStale = true;
+            showWithText(u"Found MIME header and removed it");
+            const std::size_t tail = PastedPart::TrailerStart(text);
+            if (tail != std::u16string::npos) {
+                showWithText(u"Found MIME tail and removed it");
+                text.erase(tail);
+            }
+        } else {
+            // Nothing is shown before the result: no need to keep the text as it was.
+            original = std::u16string();
         }
+        mStripStr::StripLeading(text, u" ");
+        mStripStr::StripTrailing(text, u" ");
+
+        std::u16string result = mRadix64::DecodeText(text);
+        text = std::u16string();
+        // The part's own header says how to read its text; the box then shows it so.
+        bool utf8 = window_.Utf8Value();
+        if (const auto charset = MimeHeader::ContentCharset(cutHeader)) {
+            switch (MimeHeader::CharsetNamed(*charset)) {
+                case MimeHeader::Charset::Utf8:
+                    utf8 = true;
+                    break;
+                case MimeHeader::Charset::Windows1252:
+                    utf8 = false;
+                    break;
+                case MimeHeader::Charset::Unknown:
+                    unknownCharset = charset;
+                    break;
+            }
+        }
+        const Shown shown = ShowDecoded(result, utf8);
+        // The box shows the result: the rest needs no memory.
+        window_.SetUtf8Value(utf8);
+        ResultText.swap(result);
+        CutHeader.swap(cutHeader);
+        ShownDecoding = shown.fingerprint;
+        badBytes = shown.badBytes;
+        Encoded = false;
+        window_.SetSaveEnabled(true);
+    } catch (const std::bad_alloc&) {
+        std::u16string message = u"Not enough memory for decoding this text. Nothing has changed.";
+        if (boxChanged) {
+            try {
+                if (!kept) throw std::bad_alloc();
+                window_.SetText(original);
+            } catch (const std::bad_alloc&) {
+                message =
+                    u"Not enough memory for decoding this text. The text box shows it as far "
+                    u"as it was cleaned up.";
+            }
+        }
+        original = std::u16string();
+        ShowMessage(message, u"Decode error");
+        return;
     }
-    ShownDecoding.reset();
-    const std::size_t badBytes = ShowDecoded();
-    Encoded = false;
-    window_.SetSaveEnabled(true);
     if (unknownCharset) {
         ShowMessage(UnknownCharsetMessage(
             *unknownCharset, window_.Utf8Value() ? TextCharset::Utf8 : TextCharset::Windows1252));
@@ -203,28 +271,38 @@ Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
     return {digest.hash, digest.length};
 }
 
-std::size_t Form1::ShowDecoded() {
-    if (!window_.Utf8Value()) {
-        window_.SetText(ResultText);
-        ShownDecoding = FingerprintOf(ResultText);
-        return 0;
+Form1::Shown Form1::ShowDecoded(const std::u16string& result, bool utf8) {
+    if (!utf8) {
+        window_.SetText(result);
+        return {0, FingerprintOf(result)};
     }
-    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(ResultText);
-    ShownDecoding = FingerprintOf(shown.text);
+    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(result);
+    const Fingerprint fingerprint = FingerprintOf(shown.text);
     window_.TakeText(std::move(shown.text));
-    return shown.badBytes;
+    return {shown.badBytes, fingerprint};
 }
 
 void Form1::chkUtf8_Click() {
-    // Only the unedited result of the last Decode shows again; otherwise the box says how the
-    // next command works.
-    if (!ShownDecoding || FingerprintOf(window_.Text()) != *ShownDecoding) {
-        ShownDecoding.reset();
+    std::size_t badBytes = 0;
+    try {
+        // Only the unedited result of the last Decode shows again; otherwise the box says how
+        // the next command works.
+        if (!ShownDecoding || FingerprintOf(window_.Text()) != *ShownDecoding) {
+            ShownDecoding.reset();
+            return;
+        }
+        const Shown shown = ShowDecoded(ResultText, window_.Utf8Value());
+        ShownDecoding = shown.fingerprint;
+        badBytes = shown.badBytes;
+    } catch (const std::bad_alloc&) {
+        // The box shows the result as before, and the tick goes back to say so.
+        const bool utf8 = window_.Utf8Value();
+        window_.SetUtf8Value(!utf8);
+        ShowMessage(std::u16string(u"Not enough memory for showing the result as ") +
+                    (utf8 ? u"UTF-8" : u"Windows-1252") + u". Nothing has changed.");
         return;
     }
-    if (const std::size_t badBytes = ShowDecoded(); badBytes > 0) {
-        ShowMessage(UnreadableBytesMessage(badBytes));
-    }
+    if (badBytes > 0) ShowMessage(UnreadableBytesMessage(badBytes));
 }
 
 void Form1::Command3_Click() {
@@ -261,12 +339,16 @@ std::u16string Form1::SuggestedName() const {
 void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
     // Every result comes from the codec, so every character has a byte; refuse rather than
     // write a substitute should that ever change.
-    const std::optional<std::string> bytes = Windows1252::ToBytes(ResultText);
     std::optional<std::u16string> failure;
-    if (!bytes) {
-        failure = u"the result holds a character with no Windows-1252 code";
-    } else {
-        failure = files_.WriteAll(path, *bytes + suffix);
+    try {
+        const std::optional<std::string> bytes = Windows1252::ToBytes(ResultText);
+        if (!bytes) {
+            failure = u"the result holds a character with no Windows-1252 code";
+        } else {
+            failure = files_.WriteAll(path, *bytes + suffix);
+        }
+    } catch (const std::bad_alloc&) {
+        failure = u"there is not enough memory for it";
     }
     if (failure) {
         ShowMessage(u"Could not save to " + path + u": " + *failure, u"Save error");
@@ -306,8 +388,13 @@ void Form1::Command7_Click() {
 }
 
 void Form1::Command6_Click() {
-    window_.ClearClipboard();
-    window_.SetClipboardText(window_.Text());
+    try {
+        const std::u16string text = window_.Text();
+        window_.ClearClipboard();
+        window_.SetClipboardText(text);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(u"Not enough memory for copying this text.", u"Copy error");
+    }
 }
 
 void Form1::Command5_Click() {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace ChildProcess {
 
 inline constexpr int kSkipExit = 77;
+// The child's exit status when any other exception escaped its body: it must never return into
+// the test program's own code, which would go on running the parent's tests in the child.
+inline constexpr int kThrewExit = 78;
 
 struct Outcome {
     std::vector<std::string> fields;
@@ -31,7 +35,8 @@ inline void SendField(int fd, const std::string& field) {
 }
 
 // Runs body in a child; body returns the fields, or throws a string to skip with that reason.
-// A child that dies is reported as a test failure, unless mayDie.
+// A child that dies, or that any other exception escapes, is reported as a test failure (with
+// the exception's message), unless mayDie.
 inline Outcome InChild(const std::function<std::vector<std::string>()>& body, bool mayDie = false) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {{}, "no pipe", 0};
@@ -43,6 +48,12 @@ inline Outcome InChild(const std::function<std::vector<std::string>()>& body, bo
         } catch (const std::string& reason) {
             SendField(pipeEnds[1], reason);
             _exit(kSkipExit);
+        } catch (const std::exception& e) {
+            SendField(pipeEnds[1], std::string("an exception escaped the child: ") + e.what());
+            _exit(kThrewExit);
+        } catch (...) {
+            SendField(pipeEnds[1], "an exception escaped the child");
+            _exit(kThrewExit);
         }
         _exit(0);
     }
@@ -64,6 +75,10 @@ inline Outcome InChild(const std::function<std::vector<std::string>()>& body, bo
     waitpid(child, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipExit) {
         return {{}, fields.empty() ? "skipped" : fields[0], status};
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kThrewExit) {
+        ADD_FAILURE() << (fields.empty() ? "an exception escaped the child" : fields.back());
+        return {{}, "", status};
     }
     if (!mayDie) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,12 @@ class FakeWindow : public FormWindow {
     bool closed = false;
     std::uintptr_t handle = 0x1234;
 
+    // Set: that many more writes of the text succeed, then memory runs out for each one.
+    std::optional<int> writesUntilNoMemory;
+
     std::u16string Text() const override { return text; }
     void SetText(const std::u16string& t) override {
+        if (writesUntilNoMemory && (*writesUntilNoMemory)-- <= 0) throw std::bad_alloc();
         text = t;
         textWrites.push_back(t);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Utf16.h"
 
@@ -26,12 +27,31 @@ void LargeText::AssignOwned(std::u16string&& text) {
 
 void LargeText::Adopt(std::u16string& lf) {
     // The old text goes only once the new one is complete.
-    text_.swap(lf);
-    IndexLines();
+    TakeWhole(lf);
     history_.clear();
     done_ = 0;
     mayJoin_ = false;
     lastWasWhole_ = false;
+}
+
+void LargeText::Swap(std::u16string& text, Lines& lines) noexcept {
+    text_.swap(text);
+    lineStarts_.swap(lines.starts);
+    lineSpecials_.swap(lines.specials);
+    rowsStale_ = true;
+}
+
+void LargeText::TakeWhole(std::u16string& text) {
+    // Everything the new text needs is made before it takes the old one's place, and taken back
+    // should its rows not fit in memory: running out leaves the old text as it was.
+    Lines lines = IndexOf(text);
+    Swap(text, lines);
+    try {
+        RowCount();
+    } catch (const std::bad_alloc&) {
+        Swap(text, lines);
+        throw;
+    }
 }
 
 bool LargeText::IsWide(char16_t c) {
@@ -88,11 +108,11 @@ std::size_t NextSpecial(const char16_t* chars, std::size_t from, std::size_t end
 // The line index of the whole text in one pass: its line breaks, and the tabs and wide
 // characters of each line. Sixteen characters at a time where the processor allows; ordinary
 // text has neither, and a block without a break or a candidate is passed over whole.
-void LargeText::IndexLines() {
+LargeText::Lines LargeText::IndexOf(std::u16string_view text) {
     std::vector<std::size_t> starts{0};
     std::vector<std::uint32_t> specials{0};
-    const char16_t* chars = text_.data();
-    const std::size_t n = text_.size();
+    const char16_t* chars = text.data();
+    const std::size_t n = text.size();
     const auto mark = [&](std::size_t at) {
         const char16_t c = chars[at];
         if (c == u'\n') {
@@ -129,9 +149,7 @@ void LargeText::IndexLines() {
     for (; k < n; ++k) {
         if (chars[k] == u'\n' || MaybeSpecial(chars[k])) mark(k);
     }
-    lineStarts_.swap(starts);
-    lineSpecials_.swap(specials);
-    rowsStale_ = true;
+    return {std::move(starts), std::move(specials)};
 }
 
 std::uint32_t LargeText::CountSpecials(std::u16string_view text) {
@@ -200,8 +218,9 @@ void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool j
         lastWasWhole_ = true;
         return;
     }
-    text_.swap(lf);  // lf now holds the old text
-    IndexLines();
+    // Room for the step first: nothing may fail once the new text is in.
+    history_.reserve(done_ + 1);
+    TakeWhole(lf);  // lf now holds the old text
     mayJoin_ = false;
     lastWasWhole_ = true;
     if (stepOnTop) return;  // the step keeps the text from before the first replacement
@@ -482,13 +501,13 @@ void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view re
 
 LargeText::Caret LargeText::Undo() {
     if (done_ == 0) return {};
-    Edit& edit = history_[--done_];
+    Edit& edit = history_[done_ - 1];
     if (edit.kind == EditKind::Whole) {
-        text_.swap(edit.removed);
-        IndexLines();
+        TakeWhole(edit.removed);
     } else {
         Splice(edit.at, edit.inserted.size(), edit.Removed());
     }
+    --done_;
     mayJoin_ = false;
     lastWasWhole_ = false;
     return edit.before;
@@ -496,13 +515,13 @@ LargeText::Caret LargeText::Undo() {
 
 LargeText::Caret LargeText::Redo() {
     if (done_ == history_.size()) return {};
-    Edit& edit = history_[done_++];
+    Edit& edit = history_[done_];
     if (edit.kind == EditKind::Whole) {
-        text_.swap(edit.removed);
-        IndexLines();
+        TakeWhole(edit.removed);
     } else {
         Splice(edit.at, edit.removed.size(), edit.inserted);
     }
+    ++done_;
     mayJoin_ = false;
     lastWasWhole_ = false;
     return edit.after;

@@ -64,12 +64,17 @@ class Form1 {
 
   private:
     void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
-    // Shows a decoded result in the character set the UTF-8 box says, and tells the user when
-    // some of its bytes are no UTF-8.
-    std::size_t ShowDecoded();
-    // Makes the encoding the result Save writes and shows it: in the lines made beside it when
-    // there are some (Wrap ticked), else as it is.
-    void ShowEncoding(mRadix64::Encoding encoding);
+    // What the box shows of a decoded result: how many of its bytes are no UTF-8, and its
+    // fingerprint.
+    struct Shown;
+    // Shows a decoded result in the box, read as UTF-8 when utf8 is set, else as Windows-1252.
+    Shown ShowDecoded(const std::u16string& result, bool utf8);
+    // Shows encoding in the box (its lines when it has them, Wrap being ticked); once it is
+    // there, makes it the result Save writes, from the file named file (empty: from the box).
+    // before is what the box holds, taken back should it not take the lines. Throws
+    // std::bad_alloc, and then changes nothing, when memory runs out (Form1.cpp's BoxLost when
+    // it runs out again putting back the box's text).
+    void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, std::u16string& before);
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 
@@ -93,4 +98,8 @@ class Form1 {
     };
     std::optional<Fingerprint> ShownDecoding;
     static Fingerprint FingerprintOf(std::u16string_view text);
+    struct Shown {
+        std::size_t badBytes = 0;
+        Fingerprint fingerprint;
+    };
 };

@@ -18,7 +18,9 @@ class LargeText {
   public:
     LargeText();
 
-    // Replaces everything (line breaks of any kind) and forgets the undo history.
+    // Replaces everything (line breaks of any kind) and forgets the undo history. This and
+    // ReplaceAll throw std::bad_alloc when memory runs out, and then leave the text, its index and
+    // the history as they were.
     void Assign(std::u16string_view text);
     // The same for a text the caller gives up: its storage becomes the box's, without a copy.
     void AssignOwned(std::u16string&& text);
@@ -127,7 +129,16 @@ class LargeText {
     // Makes lf (LF breaks only) the text, with no history.
     void Adopt(std::u16string& lf);
     void RebuildRows() const;
-    void IndexLines();
+    // A text's line index: where each line starts, and its tabs and wide characters.
+    struct Lines {
+        std::vector<std::size_t> starts;
+        std::vector<std::uint32_t> specials;
+    };
+    static Lines IndexOf(std::u16string_view text);
+    // Exchanges the text and its index with these.
+    void Swap(std::u16string& text, Lines& lines) noexcept;
+    // Puts text, indexed, in place of the text, which it then holds; all or nothing.
+    void TakeWhole(std::u16string& text);
     // How many tabs and wide characters a text holds.
     static std::uint32_t CountSpecials(std::u16string_view text);
     void CountSpecialLines(std::size_t firstLine, std::size_t lastLine);

@@ -43,7 +43,8 @@ class LargeTextBox : public QAbstractScrollArea {
     // The whole text, each line break as CR LF.
     std::u16string Text() const;
     // Replaces the whole text; CR LF, a lone CR and a lone LF each become one line break. The
-    // caret goes to the start and the undo history is forgotten.
+    // caret goes to the start and the undo history is forgotten. This and replaceAllText throw
+    // std::bad_alloc when memory runs out, and then leave the box as it was.
     void SetText(const std::u16string& text);
 
     // Replaces the whole text as one step that Ctrl+Z takes back, keeping the history before it

@@ -30,6 +30,7 @@
 #include "ChildProcess.h"
 #include "Form1.h"
 #include "LargeBlocks.h"
+#include "MessageAnswerer.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
@@ -152,15 +153,8 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
     form.Form_Load();
     const auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };
 
-    std::vector<std::string> messages;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-            box->accept();
-        }
-    });
-    answerer.start(5);
+    MessageAnswerer answerer;
+    std::vector<std::string>& messages = answerer.messages;
 
     // A result to keep: "kept" encoded.
     window.SetText(u"kept");

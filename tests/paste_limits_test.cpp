@@ -32,6 +32,7 @@
 #include "Form1.h"
 #include "LargeBlocks.h"
 #include "LargeTextBox.h"
+#include "MessageAnswerer.h"
 #include "PasteLimit.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -193,15 +194,8 @@ std::vector<std::string> PasteInChild(const AttackCase& c) {
     window.SetText(u"kept");
     QTest::mouseClick(window.findChild<QPushButton*>("Command4"), Qt::LeftButton);
 
-    std::vector<std::string> messages;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-            box->accept();
-        }
-    });
-    answerer.start(5);
+    MessageAnswerer answerer;
+    std::vector<std::string>& messages = answerer.messages;
 
     Owner owner(c.mode, "0123456789abcdef\n");
     if (!owner.Said("ready")) _exit(6);

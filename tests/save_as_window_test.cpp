@@ -8,19 +8,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 #include "Form1.h"
 #include "LargeTextBox.h"
@@ -32,54 +28,11 @@
 #include "TestText.h"
 #include "Utf16.h"
 #include "Windows1252.h"
+#include "XTools.h"
 
 namespace {
 
 QTemporaryDir* home = nullptr;
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// Runs a program to its end with input on its standard input; true when it succeeded.
-bool RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    // No pipes out: xclip leaves a child behind to serve the clipboard, which would hold them.
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted()) return false;
-    process.write(input);
-    process.closeWriteChannel();
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// Keys through the X server, to the window with the focus.
-// What another X client reads from the clipboard now.
-QByteArray ClipboardAsOthersSeeIt() {
-    QProcess process;
-    process.start("xclip", {"-selection", "clipboard", "-o"});
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10000) || process.exitCode() != 0) return {};
-    return process.readAllStandardOutput();
-}
-
-void Keys(const char* keys) {
-    ASSERT_TRUE(RunTool("xdotool", {"key", "--clearmodifiers", keys})) << keys;
-}
-
-void ClickAt(QPoint global, int button) {
-    ASSERT_TRUE(
-        RunTool("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()),
-                            "click", QString::number(button)}));
-}
 
 class SaveAsWindowTest : public ::testing::Test {
   protected:
@@ -93,14 +46,8 @@ class SaveAsWindowTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        if (QGuiApplication::platformName() != u"xcb") {
-            GTEST_SKIP() << "needs an X server (runs under xvfb-run): the clipboard is fed by "
-                            "another X client and keys come through the server";
-        }
-        for (const char* tool : {"xclip", "xdotool"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty()) {
-                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";
-            }
+        if (const QString missing = XTools::Missing(); !missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString();
         }
         window.ConnectTo(form);
         form.Form_Load();
@@ -119,9 +66,10 @@ class SaveAsWindowTest : public ::testing::Test {
             menuEntries.push_back(
                 {saveAs ? saveAs->text() : QString(), saveAs && saveAs->isEnabled()});
             if (saveAs && saveAs->isEnabled()) {
-                ClickAt(menu->mapToGlobal(menu->actionGeometry(saveAs).center()), 1);
+                ASSERT_TRUE(
+                    XTools::ClickAt(menu->mapToGlobal(menu->actionGeometry(saveAs).center()), 1));
             } else {
-                Keys("Escape");
+                ASSERT_TRUE(XTools::Keys("Escape"));
             }
             return;
         }
@@ -138,14 +86,14 @@ class SaveAsWindowTest : public ::testing::Test {
             ASSERT_NE(name, nullptr);
             dialogs.push_back({dialog->directory().absolutePath(), name->text()});
             if (!typedPath.isEmpty()) name->setText(typedPath);
-            Keys(cancel ? "Escape" : "Return");
+            ASSERT_TRUE(XTools::Keys(cancel ? "Escape" : "Return"));
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
                 ++replaceQuestions;  // the dialog asks before replacing a file
-                ClickAt(yes->mapToGlobal(yes->rect().center()), 1);
+                ASSERT_TRUE(XTools::ClickAt(yes->mapToGlobal(yes->rect().center()), 1));
             } else {
                 messages.push_back({box->windowTitle(), box->text()});
-                Keys("Return");
+                ASSERT_TRUE(XTools::Keys("Return"));
             }
         }
     }
@@ -155,11 +103,7 @@ class SaveAsWindowTest : public ::testing::Test {
 
     void Paste(const std::u16string& text) {
         // A mail client on X hands over LF line breaks.
-        ASSERT_TRUE(RunTool("xclip", {"-selection", "clipboard", "-i"},
-                            QStringOf(Utf16::ToLf(text)).toUtf8()));
-        // xclip's parent may leave before its child has told the server it owns the clipboard.
-        ASSERT_TRUE(WaitUntil(
-            [&] { return ClipboardAsOthersSeeIt() == QStringOf(Utf16::ToLf(text)).toUtf8(); }));
+        ASSERT_TRUE(XTools::OfferClipboard(QStringOf(Utf16::ToLf(text)).toUtf8()));
         QTest::mouseClick(Button("Command7"), Qt::LeftButton);
         ASSERT_EQ(window.Text(), text);
     }
@@ -169,13 +113,14 @@ class SaveAsWindowTest : public ::testing::Test {
     void SaveAsByKey() {
         window.activateWindow();  // no window manager hands the focus back after a dialog
         Box()->setFocus();
-        ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow() && Box()->hasFocus(); }));
+        ASSERT_TRUE(
+            XTools::WaitUntil([&] { return window.isActiveWindow() && Box()->hasFocus(); }));
         const std::size_t before = dialogs.size();
-        Keys("ctrl+shift+s");
+        ASSERT_TRUE(XTools::Keys("ctrl+shift+s"));
         // The dialog, the question before replacing a file and the message after saving all run
         // inside the key's handler: seen from here, once the dialog has been answered and nothing
         // is modal, all of them are over.
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(XTools::WaitUntil(
             [&] { return dialogs.size() == before + 1 && !QApplication::activeModalWidget(); }));
     }
 
@@ -237,21 +182,22 @@ TEST_F(SaveAsWindowTest, EachMailAttachmentIsSavedUnderItsOwnNameByteForByte) {
 TEST_F(SaveAsWindowTest, TheMenuEntryIsGreyedUntilThereIsAResultThenSaves) {
     auto openMenu = [&] {
         const std::size_t before = menuEntries.size();
-        ClickAt(Box()->viewport()->mapToGlobal(Box()->viewport()->rect().center()), 3);
-        ASSERT_TRUE(WaitUntil([&] { return menuEntries.size() == before + 1; }));
+        ASSERT_TRUE(
+            XTools::ClickAt(Box()->viewport()->mapToGlobal(Box()->viewport()->rect().center()), 3));
+        ASSERT_TRUE(XTools::WaitUntil([&] { return menuEntries.size() == before + 1; }));
     };
     openMenu();
     EXPECT_EQ(menuEntries.back().text.section('\t', 0, 0),
               QString::fromUtf8("Save Result As\u2026"));
     EXPECT_FALSE(menuEntries.back().enabled);
-    ASSERT_TRUE(WaitUntil([] { return !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(XTools::WaitUntil([] { return !QApplication::activePopupWidget(); }));
     EXPECT_TRUE(dialogs.empty());
 
     DecodeSample(kMailSamples[0]);
     messages.clear();
     openMenu();
     EXPECT_TRUE(menuEntries.back().enabled);
-    ASSERT_TRUE(WaitUntil([&] { return dialogs.size() == 1 && messages.size() == 1; }));
+    ASSERT_TRUE(XTools::WaitUntil([&] { return dialogs.size() == 1 && messages.size() == 1; }));
     EXPECT_EQ(dialogs[0].name, QString::fromUtf8(kMailSamples[0].fileName));
     EXPECT_EQ(messages[0].title, "Save file");
 }

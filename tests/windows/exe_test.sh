@@ -9,26 +9,8 @@ set -euo pipefail
 exe=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/wine-gui.sh"
-for tool in wine xdotool xclip python3; do
-    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (run under xvfb-run)"; exit 77; }
-
 work=$(dirname "$exe")/wine-gui-test
-rm -rf "$work"
-mkdir -p "$work"
-start_wine "$work/prefix"
-profile="$WINEPREFIX/drive_c/users/$(whoami)"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-cleanup() {
-    [ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
-    wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
+begin_gui_test "$work" xclip python3
 
 # expect MODE IN OUT: what the program should make of a text (UTF-8 files). The text box holds
 # the text with CR LF line breaks, and that is what Encode encodes.

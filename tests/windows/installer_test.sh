@@ -10,23 +10,10 @@ setup=$(realpath "$1")
 exe=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 source "$here/wine-gui.sh"
-for tool in wine xdotool; do
-    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (run under xvfb-run)"; exit 77; }
-
 work=$(dirname "$setup")/wine-installer-test
-rm -rf "$work"
-mkdir -p "$work"
-start_wine "$work/prefix"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+begin_gui_test "$work"
 drive="$WINEPREFIX/drive_c"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrane'
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 # Everything a user could find afterwards: files outside the temporary folders, and registry.
 # Once every process of the prefix has ended, the registry files hold all of it.
 snapshot() {

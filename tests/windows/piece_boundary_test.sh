@@ -10,26 +10,9 @@ set -euo pipefail
 exe=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/wine-gui.sh"
-for tool in wine xdotool xclip python3; do
-    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (run under xvfb-run)"; exit 77; }
-
 work=$(dirname "$exe")/wine-boundary-test
-rm -rf "$work"
+begin_gui_test "$work" xclip python3
 mkdir -p "$work/texts"
-start_wine "$work/prefix"
-profile="$WINEPREFIX/drive_c/users/$(whoami)"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-cleanup() {
-    [ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
-    wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
 
 # The texts, as the X clipboard carries them (UTF-8, LF line breaks). Positions count in the
 # box's text: UTF-16 units, each line break CR LF. NAME.txt is the text; NAME.b64 its Base64 in

@@ -12,6 +12,32 @@ start_wine() {
     wineboot -i >/dev/null 2>&1 || true
 }
 
+# begin_gui_test WORK TOOL...: skips (exit 77) without the tools or an X server; then a fresh
+# folder WORK with a booted prefix in it, profile set to the Wine user's folder, fail() counting
+# into failures, and the clipboard owner and Wine ended with the script.
+begin_gui_test() {
+    local work=$1 tool
+    shift
+    for tool in wine xdotool "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+    done
+    [ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (run under xvfb-run)"; exit 77; }
+    rm -rf "$work"
+    mkdir -p "$work"
+    start_wine "$work/prefix"
+    profile="$WINEPREFIX/drive_c/users/$(whoami)"
+    failures=0
+    trap end_gui_test EXIT
+}
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+end_gui_test() {
+    [ -z "${CLIPBOARD_PID:-}" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+}
+
 # wait_window NAME-PATTERN [SECONDS [PID]]: prints the id of the first visible window whose name
 # matches. Fails after SECONDS, or as soon as the process PID (the program) has ended.
 wait_window() {

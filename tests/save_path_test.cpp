@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "FakeWindow.h"
@@ -82,6 +84,13 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
             form.Command3_Click();
             for (const ShownMessage& m : window.messages) fields.push_back(U8(m.text));
         }
+        if (c.home == Home::kSet) {
+            // Save As, in the folder its dialog is opened in.
+            window.saveAsAnswer = form.DialogFolder() + u"/saved-as.bin";
+            window.messages.clear();
+            form.SaveAs_Click();
+            for (const ShownMessage& m : window.messages) fields.push_back(U8(m.text));
+        }
         return fields;
     });
     if (!outcome.skipReason.empty()) GTEST_SKIP() << outcome.skipReason;
@@ -102,8 +111,23 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
             break;
     }
     EXPECT_EQ(outcome.fields[0], shown);
+    if (c.home == Home::kSet) {
+        // Save As opened in the home folder itself, whatever bytes its name holds, and nothing
+        // was made beside it under a look-alike name.
+        ASSERT_EQ(outcome.fields.size(), 4u);
+        EXPECT_EQ(outcome.fields[3].rfind("Saved to ", 0), 0u) << outcome.fields[3];
+        EXPECT_EQ(ReadFile(NativePath::Join(home, "saved-as.bin")), "A");
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(scratch)) {
+            beside.push_back(entry.path().filename().string());
+        }
+        const std::string folderName = fs::path(home).parent_path() == fs::path(scratch)
+                                           ? fs::path(home).filename().string()
+                                           : fs::path(home).parent_path().filename().string();
+        EXPECT_EQ(beside, std::vector<std::string>{folderName});
+    }
     if (!c.save) return;
-    ASSERT_EQ(outcome.fields.size(), 3u);
+    ASSERT_EQ(outcome.fields.size(), c.home == Home::kSet ? 4u : 3u);
     if (c.home == Home::kNone) {
         EXPECT_EQ(outcome.fields[2],
                   "Could not save to decoded-64.fil: there is no home folder to save in (HOME is "

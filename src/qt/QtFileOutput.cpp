@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "QtFileOutput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "NativePath.h"
 #include "PosixSave.h"
 
@@ -17,9 +21,26 @@ std::u16string QtFileOutput::PathFor(const std::u16string& fileName) {
     return shown;
 }
 
+QtFileOutput::~QtFileOutput() {
+    if (homeHandle_ >= 0) close(homeHandle_);
+}
+
 std::u16string QtFileOutput::HomeFolder() {
     const std::optional<std::string> home = NativePath::HomeFolder();
-    return home ? NativePath::DisplayForm(*home) : std::u16string();
+    if (!home) return {};
+    std::u16string shown = NativePath::DisplayForm(*home);
+    if (NativePath::Utf8Of(shown) == *home) return shown;
+    if (homeHandle_ < 0) homeHandle_ = open(home->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (homeHandle_ < 0) return shown;
+    const std::string alias = "/proc/self/fd/" + std::to_string(homeHandle_);
+    // Only where the system has the folders that lead to open files.
+    struct stat viaAlias {
+    }, direct{};
+    if (stat(alias.c_str(), &viaAlias) != 0 || stat(home->c_str(), &direct) != 0 ||
+        viaAlias.st_ino != direct.st_ino || viaAlias.st_dev != direct.st_dev) {
+        return shown;
+    }
+    return NativePath::DisplayForm(alias);
 }
 
 std::u16string QtFileOutput::FolderOf(const std::u16string& path) {

@@ -6,11 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "LargeTextIndex.h"
 #include "Utf16.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 LargeText::LargeText() : lineStarts_{0}, lineSpecials_{0} {}
 
@@ -51,122 +48,6 @@ void LargeText::TakeWhole(std::u16string& text) {
     } catch (const std::bad_alloc&) {
         Swap(text, lines);
         throw;
-    }
-}
-
-bool LargeText::IsWide(char16_t c) {
-    // East Asian Wide and Fullwidth characters of the Basic Multilingual Plane. Nearly every
-    // character is below the first range or between it and the second, and leaves at once.
-    if (c < 0x1100) return false;
-    if (c <= 0x115F) return true;
-    if (c < 0x2329) return false;
-    return c == 0x2329 || c == 0x232A || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) ||
-           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6);
-}
-
-namespace {
-
-// A tab, or a character that may be wide: the wide ones are U+1100-U+115F and from U+2329 on,
-// so the Latin, Greek, Cyrillic and typographic characters of ordinary text (U+2013, U+20AC,
-// U+2122 ...) are no candidates.
-inline bool MaybeSpecial(char16_t c) {
-    return c == u'\t' || static_cast<char16_t>(c - 0x1100) < 0x60 || c >= 0x2329;
-}
-
-// Whether any of n characters is a candidate. Without branches, so that the compiler turns it
-// into vector code: ordinary text is cleared at memory speed.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("tree-vectorize")))
-#endif
-bool AnyMaybeSpecial(const char16_t* chars, std::size_t n) {
-    unsigned maybe = 0;
-    for (std::size_t k = 0; k < n; ++k) maybe |= static_cast<unsigned>(MaybeSpecial(chars[k]));
-    return maybe != 0;
-}
-
-// The first tab or wide character from `from` on, or end.
-std::size_t NextSpecial(const char16_t* chars, std::size_t from, std::size_t end) {
-    constexpr std::size_t kBlock = 32;
-    for (;;) {
-        while (from + kBlock <= end && !AnyMaybeSpecial(chars + from, kBlock)) from += kBlock;
-        const std::size_t stop = std::min(from + kBlock, end);
-        while (from < stop && !MaybeSpecial(chars[from])) ++from;
-        if (from == end) return end;
-        // A candidate in the block (from < stop): the first, or one that is not wide after all.
-        if (chars[from] == u'\t' || LargeText::IsWide(chars[from])) return from;
-        ++from;
-    }
-}
-
-}  // namespace
-
-// The line index of the whole text in one pass: its line breaks, and the tabs and wide
-// characters of each line. Sixteen characters at a time where the processor allows; ordinary
-// text has neither, and a block without a break or a candidate is passed over whole.
-LargeText::Lines LargeText::IndexOf(std::u16string_view text) {
-    std::vector<std::size_t> starts{0};
-    std::vector<std::uint32_t> specials{0};
-    const char16_t* chars = text.data();
-    const std::size_t n = text.size();
-    const auto mark = [&](std::size_t at) {
-        const char16_t c = chars[at];
-        if (c == u'\n') {
-            starts.push_back(at + 1);
-            specials.push_back(0);
-        } else if (c == u'\t' || IsWide(c)) {
-            ++specials.back();
-        }
-    };
-    std::size_t k = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n'), tab = _mm_set1_epi16(u'\t');
-    const __m128i jamo = _mm_set1_epi16(0x1100), jamoLast = _mm_set1_epi16(0x5F);
-    const __m128i wideFrom = _mm_set1_epi16(0x2328), zero = _mm_setzero_si128();
-    // Two mask bits per character that is a line break or may be special (see MaybeSpecial; the
-    // unsigned comparisons are saturating subtractions that reach zero).
-    const auto marks = [&](__m128i c) {
-        const __m128i some = _mm_or_si128(_mm_cmpeq_epi16(c, lf), _mm_cmpeq_epi16(c, tab));
-        const __m128i inJamo =
-            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, jamo), jamoLast), zero);
-        const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(wideFrom, c), zero);
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(some, _mm_or_si128(inJamo, high))));
-    };
-    for (; k + 16 <= n; k += 16) {
-        const auto* block = reinterpret_cast<const __m128i*>(chars + k);
-        const unsigned found = marks(_mm_loadu_si128(block)) | marks(_mm_loadu_si128(block + 1))
-                                                                   << 16;
-        for (unsigned m = found & 0x55555555u; m != 0; m &= m - 1) {
-            mark(k + static_cast<std::size_t>(__builtin_ctz(m)) / 2);
-        }
-    }
-#endif
-    for (; k < n; ++k) {
-        if (chars[k] == u'\n' || MaybeSpecial(chars[k])) mark(k);
-    }
-    return {std::move(starts), std::move(specials)};
-}
-
-std::uint32_t LargeText::CountSpecials(std::u16string_view text) {
-    std::uint32_t count = 0;
-    const std::size_t n = text.size();
-    for (std::size_t k = NextSpecial(text.data(), 0, n); k < n;
-         k = NextSpecial(text.data(), k + 1, n)) {
-        ++count;
-    }
-    return count;
-}
-
-void LargeText::CountSpecialLines(std::size_t firstLine, std::size_t lastLine) {
-    const std::u16string_view chars = text_;
-    for (std::size_t line = firstLine; line <= lastLine; ++line) {
-        lineSpecials_[line] =
-            CountSpecials(chars.substr(lineStarts_[line], LineEnd(line) - lineStarts_[line]));
     }
 }
 
@@ -284,7 +165,7 @@ void LargeText::RebuildRows() const {
         row += 1;
         std::size_t cell = 0;
         for (std::size_t k = start; k < end;) {
-            const std::size_t special = NextSpecial(text_.data(), k, end);
+            const std::size_t special = LargeTextIndex::NextSpecial(text_.data(), k, end);
             while (k < special) {
                 if (cell >= columns_) {
                     wrapStarts_.push_back(k);

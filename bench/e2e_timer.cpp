@@ -186,7 +186,10 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
     std::vector<double> box, gnu, command;
     std::size_t resultChars = 0;
     for (int run = 0; run < runs; ++run) {
-        // The input lives only in the box while the command runs, as it would after a paste.
+        // The input lives only in the box while the command runs, as it would after a paste,
+        // and the last result is forgotten as Paste forgets it (Clear does that here, so that
+        // no clipboard is timed).
+        h.Click("Command5");
         {
             std::u16string input = Input(c, chars);
             h.window.SetText(input);

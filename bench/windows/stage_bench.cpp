@@ -40,12 +40,12 @@ double Seconds() {
 class StageWindow : public FormWindow {
   public:
     bool Create() {
-        // The program's window at 96 dpi: a client area of 10845 x 4605 twips, the box in it.
+        // The program's window at 96 dpi: a client area of 10845 x 4890 twips, the box in it.
         frame_ = CreateWindowExW(0, L"STATIC", L"Ostrane stage benchmark",
-                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 740, 350, nullptr,
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 740, 370, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!frame_ || !box_.Create(frame_, 100)) return false;
-        MoveWindow(box_.Handle(), 84, 4, 633, 297, FALSE);
+        MoveWindow(box_.Handle(), 84, 4, 633, 316, FALSE);
         ShowWindow(frame_, SW_SHOWNORMAL);
         UpdateWindow(frame_);
         return true;
@@ -72,6 +72,8 @@ class StageWindow : public FormWindow {
     void SetText(const std::u16string& text) override { box_.SetText(text); }
     int WrapValue() const override { return 1; }
     void SetWrapValue(int) override {}
+    bool Utf8Value() const override { return false; }
+    void SetUtf8Value(bool) override {}
     void SetSaveEnabled(bool) override {}
     void SetCaption(const std::u16string&) override {}
     void ShowMessage(const std::u16string&, const std::u16string&) override {}
@@ -79,7 +81,8 @@ class StageWindow : public FormWindow {
     void SetClipboardText(const std::u16string& text) override { clipboard = text; }
     // As the Windows clipboard hands text over: every line break made CR LF.
     ClipboardContent ClipboardText() override { return {Utf16::ToCrLf(clipboard)}; }
-    std::optional<std::u16string> AskSaveAsPath(const std::u16string&) override {
+    std::optional<std::u16string> AskSaveAsPath(const std::u16string&,
+                                                const std::u16string&) override {
         return std::nullopt;
     }
     double ScreenWidth() const override { return 19200; }
@@ -102,6 +105,8 @@ class StageWindow : public FormWindow {
 class NoFiles : public FileOutput {
   public:
     std::u16string PathFor(const std::u16string& name) override { return name; }
+    std::u16string HomeFolder() override { return {}; }
+    std::u16string FolderOf(const std::u16string&) override { return {}; }
     std::optional<std::u16string> WriteAll(const std::u16string&, const std::string&) override {
         return std::nullopt;
     }

@@ -9,42 +9,25 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailParts.h"
-#include "QtFileOutput.h"
-#include "QtFormWindow.h"
-#include "QtTestApp.h"
 #include "TestText.h"
 #include "XTools.h"
+#include "XWindowFixture.h"
 
 namespace {
 
 using XTools::WaitUntil;
 
-QTemporaryDir* home = nullptr;
-
-class CharsetWindowTest : public ::testing::Test {
+class CharsetWindowTest : public XWindowFixture {
   protected:
-    static void SetUpTestSuite() {
-        // Save writes into the home folder: a fresh one.
-        home = new QTemporaryDir;
-        qputenv("HOME", home->path().toLocal8Bit());
-        EnsureQApplication();
-    }
-
     void SetUp() override {
-        if (const QString missing = XTools::Missing(); !missing.isEmpty()) {
-            GTEST_SKIP() << missing.toStdString();
-        }
-        window.ConnectTo(form);
-        form.Form_Load();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        XWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // Each message is read and answered with Return through the X server.
         QObject::connect(&answerer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -77,9 +60,6 @@ class CharsetWindowTest : public ::testing::Test {
     std::vector<QString> messages;
     QPointer<QMessageBox> answered;
     QTimer answerer;
-    QtFormWindow window;
-    QtFileOutput files;
-    Form1 form{window, files};
 };
 
 TEST_F(CharsetWindowTest, AUtf8PartPastedWholeShowsItsTextAndSavesItsBytes) {

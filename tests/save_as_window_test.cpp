@@ -14,45 +14,33 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailParts.h"
-#include "QtFileOutput.h"
-#include "QtFormWindow.h"
-#include "QtTestApp.h"
 #include "QtText.h"
 #include "TestText.h"
 #include "Utf16.h"
 #include "Windows1252.h"
 #include "XTools.h"
+#include "XWindowFixture.h"
 
 namespace {
 
-QTemporaryDir* home = nullptr;
-
-class SaveAsWindowTest : public ::testing::Test {
+class SaveAsWindowTest : public XWindowFixture {
   protected:
     static void SetUpTestSuite() {
-        // The dialog starts in the home folder, and Save writes there: make it a fresh one.
-        // Qt's own dialog, whatever desktop the tests run under.
-        home = new QTemporaryDir;
-        qputenv("HOME", home->path().toLocal8Bit());
+        // The dialog starts in the home folder. Qt's own dialog, whatever desktop the tests run
+        // under.
         qunsetenv("QT_QPA_PLATFORMTHEME");
-        EnsureQApplication();
+        XWindowFixture::SetUpTestSuite();
     }
 
     void SetUp() override {
-        if (const QString missing = XTools::Missing(); !missing.isEmpty()) {
-            GTEST_SKIP() << missing.toStdString();
-        }
-        window.ConnectTo(form);
-        form.Form_Load();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        XWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         QObject::connect(&answerer, &QTimer::timeout, [this] { Answer(); });
         answerer.start(20);
     }
@@ -152,9 +140,6 @@ class SaveAsWindowTest : public ::testing::Test {
     bool cancel = false;
     QPointer<QWidget> answered;
     QTimer answerer;
-    QtFormWindow window;
-    QtFileOutput files;
-    Form1 form{window, files};
 };
 
 TEST_F(SaveAsWindowTest, EachMailAttachmentIsSavedUnderItsOwnNameByteForByte) {

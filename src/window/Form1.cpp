@@ -242,19 +242,20 @@ void Form1::Command1_Click() {
         Encoded = false;
         window_.SetSaveEnabled(true);
     } catch (const std::bad_alloc&) {
-        std::u16string message = u"Not enough memory for decoding this text. Nothing has changed.";
-        if (boxChanged) {
+        // The box takes back the text as it was, where that was kept and still fits.
+        bool restored = !boxChanged;
+        if (boxChanged && kept) {
             try {
-                if (!kept) throw std::bad_alloc();
                 window_.SetText(original);
+                restored = true;
             } catch (const std::bad_alloc&) {
-                message =
-                    u"Not enough memory for decoding this text. The text box shows it as far "
-                    u"as it was cleaned up.";
             }
         }
         original = std::u16string();
-        ShowMessage(message, u"Decode error");
+        ShowMessage(restored ? u"Not enough memory for decoding this text. Nothing has changed."
+                             : u"Not enough memory for decoding this text. The text box shows it "
+                               u"as far as it was cleaned up.",
+                    u"Decode error");
         return;
     }
     if (unknownCharset) {

@@ -12,7 +12,7 @@ work=$(dirname "$exe")/wine-speed
 rm -rf "$work"
 mkdir -p "$work"
 start_wine "$work/prefix"
-trap '[ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+trap '[ -z "$CLIPBOARD_PID" ] || kill "$CLIPBOARD_PID" 2>/dev/null; end_wine' EXIT
 wine "$exe" >"$work/wine.log" 2>&1 &
 window=$(wait_window "^Ostrane - v" 120)
 

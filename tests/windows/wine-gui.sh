@@ -14,7 +14,8 @@ start_wine() {
 
 # begin_gui_test WORK TOOL...: skips (exit 77) without the tools or an X server; then a fresh
 # folder WORK with a booted prefix in it, profile set to the Wine user's folder, fail() counting
-# into failures, and the clipboard owner and Wine ended with the script.
+# into failures, and the clipboard owner and Wine ended with the script, the prefix (700 MB)
+# removed.
 begin_gui_test() {
     local work=$1 tool
     shift
@@ -35,7 +36,13 @@ fail() {
 }
 end_gui_test() {
     [ -z "${CLIPBOARD_PID:-}" ] || kill "$CLIPBOARD_PID" 2>/dev/null || true
+    end_wine
+}
+# end_wine: every process of the prefix ended, then the prefix removed.
+end_wine() {
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
 }
 
 # wait_window NAME-PATTERN [SECONDS [PID]]: prints the id of the first visible window whose name

@@ -16,6 +16,9 @@ if [ -n "${OSTRANE_WINE_PREFIX:-}" ]; then
 else
     prefix="$(dirname "$program")/wineprefix-$(basename "$program" .exe)"
     rm -rf "$prefix"
+    # A booted prefix takes about 700 MB: the Windows tests, several at a time, would otherwise
+    # leave over ten gigabytes behind them and can fill the disk before the last one runs.
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$prefix"' EXIT
 fi
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix"

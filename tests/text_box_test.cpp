@@ -585,7 +585,7 @@ TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {
 
 // ---- Large blocks ----------------------------------------------------------------------------
 
-TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndTheLastFreedIsReused) {
+TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndFreedOnesAreReused) {
 #ifndef OSTRANE_LARGE_BLOCKS
     GTEST_SKIP() << "the standard operators are in use here";
 #else
@@ -601,18 +601,29 @@ TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndTheLastFreedIsReused) {
         EXPECT_EQ(address % 16, 0u) << size;
         ::operator delete(block);
     }
-    // The block freed last serves the next request it fits, every page of it usable.
-    auto* first = static_cast<unsigned char*>(::operator new(8u << 20));
-    ::operator delete(first);
+    // Blocks freed lately serve the next requests they fit, each the smallest that fits, every
+    // page of it usable.
+    auto* eight = static_cast<unsigned char*>(::operator new(8u << 20));
+    auto* twenty = static_cast<unsigned char*>(::operator new(20u << 20));
+    ::operator delete(eight);
+    ::operator delete(twenty);
     auto* again = static_cast<unsigned char*>(::operator new((8u << 20) - 100));
-    EXPECT_EQ(again, first);
+    EXPECT_EQ(again, eight);
     std::fill(again, again + (8u << 20) - 100, 0x5A);
     EXPECT_EQ(again[(8u << 20) - 101], 0x5A);
+    auto* large = static_cast<unsigned char*>(::operator new(18u << 20));
+    EXPECT_EQ(large, twenty);
+    large[(18u << 20) - 1] = 1;
+    ::operator delete(large);
     ::operator delete(again);
-    // One much smaller (it would waste most of the kept block) gets a block of its own.
+    // One much smaller than any kept block (it would waste most of it) gets a block of its own,
+    // in place of the oldest kept (the 20 MB one); the newer stays kept.
     auto* smaller = static_cast<unsigned char*>(::operator new(2u << 20));
-    EXPECT_NE(smaller, first);
+    EXPECT_NE(smaller, eight);
     smaller[(2u << 20) - 1] = 1;
+    auto* eightAgain = ::operator new(8u << 20);
+    EXPECT_EQ(eightAgain, eight);
+    ::operator delete(eightAgain);
     ::operator delete(smaller);
     // A large string is an ordinary string.
     std::u16string big(6u << 20, u'x');

@@ -89,4 +89,22 @@ TEST(Utf8Text, WritesEveryCharacterAndStopsOnlyAtAnUnpairedSurrogate) {
     }
 }
 
+TEST(Utf8Text, AsciiRunsOfEveryLengthBesideOtherCharactersWriteExactly) {
+    // ASCII goes several characters at a time: a character of any other kind, or an unpaired
+    // surrogate, at every position within such a step.
+    for (std::size_t run = 0; run < 10; ++run) {
+        const std::u16string ascii(run, u'a');
+        const std::u16string text = ascii + u"é" + ascii + u"😀" + ascii + u"€";
+        const auto written = Utf8Text::Write(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(written)) << run;
+        EXPECT_EQ(std::get<std::string>(written).size(), 3 * run + 2 + 4 + 3) << run;
+        EXPECT_EQ(Utf8Text::Read(std::get<std::string>(written)).text, text) << run;
+
+        const std::u16string broken = ascii + std::u16string(1, char16_t{0xDBFF}) + u"abcd";
+        const auto stopped = Utf8Text::Write(broken);
+        ASSERT_TRUE(std::holds_alternative<std::size_t>(stopped)) << run;
+        EXPECT_EQ(std::get<std::size_t>(stopped), run);
+    }
+}
+
 }  // namespace

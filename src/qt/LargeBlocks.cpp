@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Program-wide operator new and delete that give every block of 1 MiB or more a mapping of its
-// own in whole 2 MiB pages, asking the kernel for huge pages there.
+// own in whole 2 MiB pages, asking the kernel for huge pages there, and keep the blocks freed
+// lately for the next requests they fit.
 //
 // Why: a multi-megabyte paste passes through a few buffers as large as the text (the box's text,
-// its copy for the command, the result, the wrapped result), each freshly allocated. With 4 KiB
-// pages each buffer costs one page fault per 4 KiB on first touch, and on virtual machines a
-// fault costs microseconds: touching 100 MB took 0.3 s here, against 5 ms with 2 MiB pages. glibc
-// maps such blocks itself (or reuses freed heap, which it trims back after a few such buffers)
-// but leaves the page size to the system setting, which is usually "only where asked". A block
-// wastes less than 2 MiB of rounding; only a handful are alive at a time. The block freed last
-// is kept for the next one of about its size (see `kept`).
+// its copy for the command, the result, the wrapped result). With 4 KiB pages each buffer costs
+// one page fault per 4 KiB on first touch, and on virtual machines a fault costs microseconds:
+// touching 100 MB took 0.3 s here, against 5 ms with 2 MiB pages. glibc maps such blocks itself
+// (or reuses freed heap, which it trims back after a few such buffers) but leaves the page size
+// to the system setting, which is usually "only where asked". A block wastes less than 2 MiB of
+// rounding.
+//
+// Memory given back to the kernel is worse than that on a virtual machine that hands freed pages
+// to its host: touched again a few seconds later, 200 MB came in at 0.4 GB/s here, against
+// 11 GB/s for pages the process kept. So freed blocks are kept (see `Kept`), their pages marked
+// free lazily (MADV_FREE): the system takes them when it runs short, and until then the next
+// command's buffers come in at the speed of memory.
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
 // every block stays checked (see LargeBlocks.h).
@@ -19,9 +25,9 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -44,32 +50,115 @@ std::uintptr_t RoundUp(std::uintptr_t n, std::uintptr_t to) {
     return (n + to - 1) / to * to;
 }
 
-// The block freed last, kept for the next request it fits without wasting more than a third of
-// it. Text passes through chains of buffers of about one size (the box's text copied, trimmed
-// and copied again, then decoded), and taking the last one again spares the kernel clearing
-// fresh pages, which on a virtual machine costs more than filling them. Its pages after the
-// first are given back lazily (MADV_FREE): the system takes them when it runs short.
-std::atomic<Header*> kept{nullptr};
-
 void Release(Header* header) noexcept {
     const std::size_t length = header->length;
     header->mark = 0;
     munmap(header, length);
 }
 
+// The blocks freed lately, oldest first, kept for the next requests they fit without wasting more
+// than a third of the block. Text passes through chains of buffers of about one size (the box's
+// text copied, encoded, the result copied into the box), and the next command asks for the same
+// sizes again. At most kKeptBlocks blocks and kKeptBytes in all.
+class Kept {
+  public:
+    static constexpr std::size_t kKeptBlocks = 8;
+    static constexpr std::size_t kKeptBytes = std::size_t{1} << 30;
+
+    // The smallest kept block that fits length bytes, taken out, or nullptr. When none fits,
+    // the oldest ones, as many bytes as asked for, are given back first: the new block takes
+    // their place in memory instead of adding to it, and pages given back a moment ago come in
+    // again quickly.
+    Header* Take(std::size_t length) noexcept {
+        Header* surplus[kKeptBlocks];
+        std::size_t dropped = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            std::size_t best = count_;
+            for (std::size_t k = 0; k < count_; ++k) {
+                const std::size_t have = blocks_[k]->length;
+                if (have >= length && have - length <= length / 2 &&
+                    (best == count_ || have < blocks_[best]->length)) {
+                    best = k;
+                }
+            }
+            if (best < count_) {
+                Header* header = blocks_[best];
+                Remove(best);
+                return header;
+            }
+            for (std::size_t freed = 0; count_ > 0 && freed < length;) {
+                freed += blocks_[0]->length;
+                surplus[dropped++] = blocks_[0];
+                Remove(0);
+            }
+        }
+        for (std::size_t k = 0; k < dropped; ++k) Release(surplus[k]);
+        return nullptr;
+    }
+
+    // Keeps the block, giving back the oldest ones beyond the limits.
+    void Put(Header* header) noexcept {
+        if (header->length > kKeptBytes) {
+            Release(header);
+            return;
+        }
+        Header* surplus[kKeptBlocks + 1];
+        std::size_t dropped = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            while (count_ == kKeptBlocks || bytes_ + header->length > kKeptBytes) {
+                surplus[dropped++] = blocks_[0];
+                Remove(0);
+            }
+            blocks_[count_++] = header;
+            bytes_ += header->length;
+        }
+        for (std::size_t k = 0; k < dropped; ++k) Release(surplus[k]);
+    }
+
+    // Gives every kept block back; false when none was kept.
+    bool ReleaseAll() noexcept {
+        Header* all[kKeptBlocks];
+        std::size_t n = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            while (count_ > 0) {
+                all[n++] = blocks_[0];
+                Remove(0);
+            }
+        }
+        for (std::size_t k = 0; k < n; ++k) Release(all[k]);
+        return n > 0;
+    }
+
+  private:
+    void Remove(std::size_t k) noexcept {
+        bytes_ -= blocks_[k]->length;
+        for (; k + 1 < count_; ++k) blocks_[k] = blocks_[k + 1];
+        --count_;
+    }
+
+    std::mutex lock_;
+    Header* blocks_[kKeptBlocks] = {};
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+Kept kept;
+
 // A block of size bytes starting 64 bytes past a 2 MiB boundary, in whole 2 MiB pages, or nullptr.
 void* MapBlock(std::size_t size) noexcept {
     if (size > SIZE_MAX / 2) return nullptr;
     const std::size_t length = RoundUp(size + kHeader, kHugePage);
-    if (Header* header = kept.exchange(nullptr)) {
-        if (header->length >= length && header->length - length <= length / 2) {
-            return reinterpret_cast<char*>(header) + kHeader;
-        }
-        Release(header);
-    }
+    if (Header* header = kept.Take(length)) return reinterpret_cast<char*>(header) + kHeader;
     // Over-map by one huge page to find an aligned start, then give the slack back.
     const std::size_t reserved = length + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Memory kept for later is no reason to fail: with it given back, once more.
+    if (raw == MAP_FAILED && kept.ReleaseAll()) {
+        raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
     if (raw == MAP_FAILED) return nullptr;
     const auto base = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t start = RoundUp(base, kHugePage);
@@ -93,13 +182,13 @@ bool IsMapped(const void* p) noexcept {
     return header->mark == kMark && header->block == p;
 }
 
-// Keeps the block for the next request, giving back the one kept before.
+// Keeps the block for the next requests; the system may take its pages meanwhile.
 void Keep(void* p) noexcept {
     auto* header = reinterpret_cast<Header*>(reinterpret_cast<std::uintptr_t>(p) - kHeader);
     if (header->length > kHugePage) {
         madvise(reinterpret_cast<char*>(header) + kHugePage, header->length - kHugePage, MADV_FREE);
     }
-    if (Header* before = kept.exchange(header)) Release(before);
+    kept.Put(header);
 }
 
 void* Allocate(std::size_t size) {
@@ -109,6 +198,7 @@ void* Allocate(std::size_t size) {
     // As the standard operator does: ask the new handler for room until it gives up.
     for (;;) {
         if (void* block = std::malloc(size ? size : 1)) return block;
+        if (kept.ReleaseAll()) continue;
         const std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "Utf16.h"
 #include "Windows1252.h"
 
@@ -60,6 +63,13 @@ Reading ReadBytes(std::size_t n, ByteAt byteAt) {
     return out;
 }
 
+// Whether the four characters at p are all ASCII.
+bool AllAscii(const char16_t* p) {
+    std::uint64_t four;
+    std::memcpy(&four, p, sizeof four);
+    return (four & 0xFF80FF80FF80FF80u) == 0;
+}
+
 }  // namespace
 
 Reading Read(std::string_view bytes) {
@@ -74,20 +84,46 @@ Reading ReadWindows1252(std::u16string_view characters) {
 }
 
 std::variant<std::string, std::size_t> Write(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    const auto put = [&](char32_t bits) { bytes.push_back(static_cast<char>(bits)); };
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    // Two passes, the first for the length: a string grown byte by byte would be copied into
+    // fresh memory as it grows, which costs more than the pass on large texts.
+    const std::size_t n = text.size();
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < n; ++at) {
+        // Most text is ASCII: four characters at a time while it is.
+        if (at + 4 <= n && AllAscii(text.data() + at)) {
+            length += 4;
+            at += 3;
+            continue;
+        }
+        const char16_t c = text[at];
+        if (c < 0x80) {
+            ++length;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (!Utf16::IsSurrogate(c)) {
+            length += 3;
+        } else if (Utf16::IsHighSurrogate(c) && at + 1 < n && Utf16::IsLowSurrogate(text[at + 1])) {
+            length += 4;
+            ++at;
+        } else {
+            return at;
+        }
+    }
+    std::string bytes(length, '\0');
+    char* out = bytes.data();
+    const auto put = [&](char32_t bits) { *out++ = static_cast<char>(bits); };
+    for (std::size_t at = 0; at < n; ++at) {
+        if (at + 4 <= n && AllAscii(text.data() + at)) {
+            for (std::size_t k = 0; k < 4; ++k) *out++ = static_cast<char>(text[at + k]);
+            at += 3;
+            continue;
+        }
         char32_t c = text[at];
         if (c < 0x80) {
             put(c);
             continue;
         }
         if (Utf16::IsSurrogate(c)) {
-            if (!Utf16::IsHighSurrogate(text[at]) || at + 1 == text.size() ||
-                !Utf16::IsLowSurrogate(text[at + 1])) {
-                return at;
-            }
             c = Utf16::CombineSurrogates(text[at], text[at + 1]);
             ++at;
         }

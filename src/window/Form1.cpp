@@ -131,6 +131,9 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
                 throw;
             }
         } else {
+            // The box keeps its text should it fail to take the encoding: the command's copy of
+            // it can go first, to lower the peak.
+            before = std::u16string();
             window_.SetText(encoding.plain);
         }
     }
@@ -358,6 +361,12 @@ void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
     ShowMessage(u"Saved to " + path, u"Save file");
 }
 
+// clear() would keep the result's storage, as large as the result, for as long as the program runs.
+void Form1::ForgetResult() {
+    std::u16string().swap(ResultText);
+    ShownDecoding.reset();
+}
+
 void Form1::Command7_Click() {
     try {
         const ClipboardContent pasted = window_.ClipboardText();
@@ -383,8 +392,7 @@ void Form1::Command7_Click() {
                     u"Paste error");
         return;
     }
-    ResultText.clear();
-    ShownDecoding.reset();
+    ForgetResult();
     window_.SetSaveEnabled(false);
 }
 
@@ -399,8 +407,7 @@ void Form1::Command6_Click() {
 }
 
 void Form1::Command5_Click() {
-    ResultText.clear();
-    ShownDecoding.reset();
+    ForgetResult();
     window_.SetText(u"");
     window_.SetSaveEnabled(false);
 }

@@ -75,6 +75,8 @@ class Form1 {
     // std::bad_alloc, and then changes nothing, when memory runs out (Form1.cpp's BoxLost when
     // it runs out again putting back the box's text).
     void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, std::u16string& before);
+    // Drops the result and its storage.
+    void ForgetResult();
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 

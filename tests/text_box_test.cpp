@@ -616,15 +616,20 @@ TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndFreedOnesAreReused) {
     large[(18u << 20) - 1] = 1;
     ::operator delete(large);
     ::operator delete(again);
-    // One much smaller than any kept block (it would waste most of it) gets a block of its own,
-    // in place of the oldest kept (the 20 MB one); the newer stays kept.
-    auto* smaller = static_cast<unsigned char*>(::operator new(2u << 20));
-    EXPECT_NE(smaller, eight);
-    smaller[(2u << 20) - 1] = 1;
-    auto* eightAgain = ::operator new(8u << 20);
-    EXPECT_EQ(eightAgain, eight);
-    ::operator delete(eightAgain);
-    ::operator delete(smaller);
+    // Nothing kept fits 13 MB closely (the 20 MB block would waste more than a third): the block
+    // nearest in size, the 8 MB one, grows to it, and the pages it had come along (what it held
+    // is still there, though it moved to a new boundary).
+    auto* grown = static_cast<unsigned char*>(::operator new(13u << 20));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % (2u << 20), 64u);
+    EXPECT_EQ(grown[1000], 0x5A);
+    std::fill(grown, grown + (13u << 20), 1);
+    // Nor does anything fit 12 MB closely now: the 20 MB block is cut to size where it is.
+    auto* cut = static_cast<unsigned char*>(::operator new(12u << 20));
+    EXPECT_EQ(cut, twenty);
+    std::fill(cut, cut + (12u << 20), 2);
+    EXPECT_EQ(grown[(13u << 20) - 1], 1);
+    ::operator delete(cut);
+    ::operator delete(grown);
     // A large string is an ordinary string.
     std::u16string big(6u << 20, u'x');
     big.back() = u'y';

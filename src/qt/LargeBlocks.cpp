@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Program-wide operator new and delete that give every block of 1 MiB or more a mapping of its
 // own in whole 2 MiB pages, asking the kernel for huge pages there, and keep the blocks freed
-// lately for the next requests they fit.
+// lately for the next requests, cut or grown to size when none fits.
 //
 // Why: a multi-megabyte paste passes through a few buffers as large as the text (the box's text,
 // its copy for the command, the result, the wrapped result). With 4 KiB pages each buffer costs
@@ -15,7 +15,9 @@
 // to its host: touched again a few seconds later, 200 MB came in at 0.4 GB/s here, against
 // 11 GB/s for pages the process kept. So freed blocks are kept (see `Kept`), their pages marked
 // free lazily (MADV_FREE): the system takes them when it runs short, and until then the next
-// command's buffers come in at the speed of memory.
+// command's buffers come in at the speed of memory. A request no kept block fits (the result
+// of a larger text, say) takes the nearest one cut or grown: growing moves the pages it has,
+// so only the difference is new, and the process holds fewer blocks in all.
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
 // every block stays checked (see LargeBlocks.h).
@@ -56,6 +58,11 @@ void Release(Header* header) noexcept {
     munmap(header, length);
 }
 
+// Whether a block of have bytes serves length bytes as it is: a third of it wasted at most.
+bool Fits(std::size_t have, std::size_t length) noexcept {
+    return have >= length && have - length <= length / 2;
+}
+
 // The blocks freed lately, oldest first, kept for the next requests they fit without wasting more
 // than a third of the block. Text passes through chains of buffers of about one size (the box's
 // text copied, encoded, the result copied into the box), and the next command asks for the same
@@ -65,27 +72,38 @@ class Kept {
     static constexpr std::size_t kKeptBlocks = 8;
     static constexpr std::size_t kKeptBytes = std::size_t{1} << 30;
 
-    // The smallest kept block that fits length bytes, taken out, or nullptr. When none fits,
-    // the oldest ones, as many bytes as asked for, are given back first: the new block takes
-    // their place in memory instead of adding to it, and pages given back a moment ago come in
-    // again quickly.
+    // A kept block for length bytes, taken out, or nullptr: the smallest that fits; else the one
+    // nearest in size, if within a factor of two, cut or grown to length (its pages go with it,
+    // so only the difference is new to the process). When none is near, the oldest ones, as many
+    // bytes as asked for, are given back first: the new block takes their place in memory
+    // instead of adding to it.
     Header* Take(std::size_t length) noexcept {
         Header* surplus[kKeptBlocks];
         std::size_t dropped = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             std::size_t best = count_;
+            std::size_t nearest = count_;
             for (std::size_t k = 0; k < count_; ++k) {
                 const std::size_t have = blocks_[k]->length;
-                if (have >= length && have - length <= length / 2 &&
-                    (best == count_ || have < blocks_[best]->length)) {
+                if (Fits(have, length) && (best == count_ || have < blocks_[best]->length)) {
                     best = k;
+                }
+                if (have <= 2 * length && length <= 2 * have &&
+                    (nearest == count_ ||
+                     Distance(have, length) < Distance(blocks_[nearest]->length, length))) {
+                    nearest = k;
                 }
             }
             if (best < count_) {
                 Header* header = blocks_[best];
                 Remove(best);
                 return header;
+            }
+            if (nearest < count_) {
+                Header* header = blocks_[nearest];
+                Remove(nearest);
+                return header;  // for Resize, outside the lock
             }
             for (std::size_t freed = 0; count_ > 0 && freed < length;) {
                 freed += blocks_[0]->length;
@@ -133,6 +151,10 @@ class Kept {
     }
 
   private:
+    static std::size_t Distance(std::size_t a, std::size_t b) noexcept {
+        return a > b ? a - b : b - a;
+    }
+
     void Remove(std::size_t k) noexcept {
         bytes_ -= blocks_[k]->length;
         for (; k + 1 < count_; ++k) blocks_[k] = blocks_[k + 1];
@@ -147,11 +169,50 @@ class Kept {
 
 Kept kept;
 
+// The kept block cut or grown to length bytes, or nullptr (the block given back) when the system
+// refuses. A block grows by moving to a new 2 MiB boundary with room after it: the pages it has
+// go along, only the new ones are faulted in.
+Header* Resize(Header* header, std::size_t length) noexcept {
+    const std::size_t have = header->length;
+    if (have > length) {
+        munmap(reinterpret_cast<char*>(header) + length, have - length);
+        header->length = length;
+        return header;
+    }
+    const std::size_t reserved = length + kHugePage;
+    void* raw =
+        mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) {
+        Release(header);
+        return nullptr;
+    }
+    const auto base = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = RoundUp(base, kHugePage);
+    // The move replaces the reserved pages it lands on; the reservation's slack goes back.
+    if (mremap(header, have, length, MREMAP_MAYMOVE | MREMAP_FIXED,
+               reinterpret_cast<void*>(start)) == MAP_FAILED) {
+        munmap(raw, reserved);
+        Release(header);
+        return nullptr;
+    }
+    if (start > base) munmap(raw, start - base);
+    if (base + reserved > start + length) {
+        munmap(reinterpret_cast<void*>(start + length), base + reserved - (start + length));
+    }
+    auto* moved = reinterpret_cast<Header*>(start);
+    moved->block = reinterpret_cast<char*>(start) + kHeader;
+    moved->length = length;
+    return moved;
+}
+
 // A block of size bytes starting 64 bytes past a 2 MiB boundary, in whole 2 MiB pages, or nullptr.
 void* MapBlock(std::size_t size) noexcept {
     if (size > SIZE_MAX / 2) return nullptr;
     const std::size_t length = RoundUp(size + kHeader, kHugePage);
-    if (Header* header = kept.Take(length)) return reinterpret_cast<char*>(header) + kHeader;
+    if (Header* header = kept.Take(length)) {
+        if (!Fits(header->length, length)) header = Resize(header, length);
+        if (header) return reinterpret_cast<char*>(header) + kHeader;
+    }
     // Over-map by one huge page to find an aligned start, then give the slack back.
     const std::size_t reserved = length + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

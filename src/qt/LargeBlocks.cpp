@@ -74,9 +74,11 @@ class Kept {
 
     // A kept block for length bytes, taken out, or nullptr: the smallest that fits; else the one
     // nearest in size, if within a factor of two, cut or grown to length (its pages go with it,
-    // so only the difference is new to the process). When none is near, the oldest ones, as many
-    // bytes as asked for, are given back first: the new block takes their place in memory
-    // instead of adding to it.
+    // so only the difference is new to the process). When none is near, the oldest of the
+    // smaller ones, as many bytes as asked for, are given back first: the new block takes their
+    // place in memory instead of adding to it. Larger ones stay, for the larger buffers that
+    // come next (a small miss giving back a result-sized block made the next command fault in a
+    // fresh one).
     Header* Take(std::size_t length) noexcept {
         Header* surplus[kKeptBlocks];
         std::size_t dropped = 0;
@@ -105,10 +107,14 @@ class Kept {
                 Remove(nearest);
                 return header;  // for Resize, outside the lock
             }
-            for (std::size_t freed = 0; count_ > 0 && freed < length;) {
-                freed += blocks_[0]->length;
-                surplus[dropped++] = blocks_[0];
-                Remove(0);
+            for (std::size_t k = 0, freed = 0; k < count_ && freed < length;) {
+                if (blocks_[k]->length >= length) {
+                    ++k;
+                    continue;
+                }
+                freed += blocks_[k]->length;
+                surplus[dropped++] = blocks_[k];
+                Remove(k);
             }
         }
         for (std::size_t k = 0; k < dropped; ++k) Release(surplus[k]);

@@ -3,6 +3,7 @@
 // random texts, and inputs built to hit the edges of the blocks the fast loops work on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -197,7 +198,8 @@ std::u16string WrapByHand(const std::u16string& plain, std::size_t lineLength) {
 
 // The lines the encoders write while encoding are the plain encoding wrapped afterwards: at
 // lengths either side of whole lines (60 input characters make 80), of the loops' chunks (3072
-// characters) and of a chunk ending exactly at a line's end (15360), for text and for bytes, with
+// characters) and of a chunk ending exactly at a line's end (15360), for text, for bytes and for
+// bytes handed over while they are encoded, with
 // the code page's 0x80-0x9F row in most vector blocks and in none.
 TEST_P(FastCodec, LinesWrittenWhileEncodingAreThePlainEncodingWrapped) {
     std::mt19937 random(80);
@@ -218,6 +220,20 @@ TEST_P(FastCodec, LinesWrittenWhileEncodingAreThePlainEncodingWrapped) {
                     mRadix64::EncodeBytesInLines(Windows1252::ToBytes(text).value(), lineLength);
                 ASSERT_EQ(ofBytes.plain, encoding.plain) << length;
                 ASSERT_EQ(ofBytes.lines, encoding.lines) << length << " in lines of " << lineLength;
+                // The same bytes handed over as they are encoded, a few at a time.
+                const std::string bytes = Windows1252::ToBytes(text).value();
+                std::size_t given = 0;
+                const auto next = [&](unsigned char* out, std::size_t count) {
+                    ASSERT_LE(given + count, bytes.size());
+                    std::memcpy(out, bytes.data() + given, count);
+                    given += count;
+                };
+                const mRadix64::Encoding streamed =
+                    mRadix64::EncodeByteStream(bytes.size(), next, lineLength, true);
+                EXPECT_EQ(given, bytes.size()) << length;
+                ASSERT_EQ(streamed.plain, encoding.plain) << length;
+                ASSERT_EQ(streamed.lines, encoding.lines)
+                    << length << " in lines of " << lineLength;
             }
         }
     }

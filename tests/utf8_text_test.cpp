@@ -90,9 +90,9 @@ TEST(Utf8Text, WritesEveryCharacterAndStopsOnlyAtAnUnpairedSurrogate) {
 }
 
 TEST(Utf8Text, AsciiRunsOfEveryLengthBesideOtherCharactersWriteExactly) {
-    // ASCII goes several characters at a time: a character of any other kind, or an unpaired
-    // surrogate, at every position within such a step.
-    for (std::size_t run = 0; run < 10; ++run) {
+    // ASCII is copied and counted several characters at a time (8 and 64): a character of any
+    // other kind, or an unpaired surrogate, at every position within such a step.
+    for (std::size_t run = 0; run < 70; ++run) {
         const std::u16string ascii(run, u'a');
         const std::u16string text = ascii + u"é" + ascii + u"😀" + ascii + u"€";
         const auto written = Utf8Text::Write(text);
@@ -104,6 +104,26 @@ TEST(Utf8Text, AsciiRunsOfEveryLengthBesideOtherCharactersWriteExactly) {
         const auto stopped = Utf8Text::Write(broken);
         ASSERT_TRUE(std::holds_alternative<std::size_t>(stopped)) << run;
         EXPECT_EQ(std::get<std::size_t>(stopped), run);
+        const auto measured = Utf8Text::Measure(broken + u"\U0001F600");
+        ASSERT_TRUE(std::holds_alternative<Utf8Text::Unpaired>(measured)) << run;
+        EXPECT_EQ(std::get<Utf8Text::Unpaired>(measured).position, run);
+    }
+}
+
+TEST(Utf8Text, WrittenInPiecesOfAnySizeTheBytesAreTheSame) {
+    // Characters of one to four bytes, so that pieces end inside each kind, beside ASCII runs.
+    std::u16string text;
+    for (int k = 0; k < 40; ++k) text += u"ab\u00e9cdefghij\u20ac\U0001F600klmnopqrstuvw\u0416";
+    const std::string whole = std::get<std::string>(Utf8Text::Write(text));
+    EXPECT_EQ(std::get<std::size_t>(Utf8Text::Measure(text)), whole.size());
+    for (const std::size_t piece : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 3072u}) {
+        Utf8Text::Writer writer(text);
+        std::string pieces;
+        std::string buffer(piece, '\0');
+        for (std::size_t got; (got = writer.Next(buffer.data(), piece)) > 0;) {
+            pieces.append(buffer, 0, got);
+        }
+        EXPECT_EQ(pieces, whole) << piece;
     }
 }
 

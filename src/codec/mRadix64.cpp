@@ -164,6 +164,29 @@ Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool with
 
 }  // namespace
 
+Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_t lineLength,
+                          bool withLines) {
+    // Each chunk's bytes into a buffer that stays in the cache, then encoded from there.
+    unsigned char piece[3 * kChunkGroups];
+    return Encode(
+        length, lineLength, withLines,
+        [&](std::size_t first, std::size_t last, detail::EncodeOut& out) {
+            const std::size_t groups = last - first;
+            next(piece, 3 * groups);
+            std::size_t done = 0;
+#ifdef OSTRANE_X86_KERNELS
+            if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(piece, 0, groups, out);
+#endif
+            detail::EncodeByteGroups(piece, done, groups, out);
+        },
+        // Encode asks for the last one or two bytes in order, once the groups are done.
+        [&](std::size_t) {
+            unsigned char byte = 0;
+            next(&byte, 1);
+            return byte;
+        });
+}
+
 std::u16string EncodeText(const std::u16string& text) {
     return std::move(EncodeTextAs(text, 0, false).plain);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Utf8Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -63,11 +64,64 @@ Reading ReadBytes(std::size_t n, ByteAt byteAt) {
     return out;
 }
 
-// Whether the four characters at p are all ASCII.
-bool AllAscii(const char16_t* p) {
-    std::uint64_t four;
-    std::memcpy(&four, p, sizeof four);
-    return (four & 0xFF80FF80FF80FF80u) == 0;
+// The characters Write counts together, and those it copies together while the text is ASCII.
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kShortBlock = 8;
+
+// Writes the UTF-8 of the characters from at to stop (and the rest of a pair cut by stop) to
+// out, moving at past them; returns the end of what it wrote.
+char* WriteRun(const char16_t* p, std::size_t& at, std::size_t stop, char* out) {
+    while (at < stop) {
+        char32_t c = p[at++];
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (!Utf16::IsSurrogate(c)) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            c = Utf16::CombineSurrogates(static_cast<char16_t>(c), p[at++]);
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Whether the kShortBlock characters at p have no surrogate.
+bool ShortBlockIsBmp(const char16_t* p) {
+    unsigned halves = 0;
+    for (std::size_t k = 0; k < kShortBlock; ++k) halves |= unsigned{(p[k] & 0xF800) == 0xD800};
+    return halves == 0;
+}
+
+// Writes the UTF-8 of the kShortBlock characters at p, none a surrogate, to out, with no branch
+// on what each character is (mail text mixes one-, two- and three-byte characters unpredictably):
+// each writes three bytes and moves on by its own length. Needs room for 3 * kShortBlock bytes;
+// returns the end of what it wrote.
+char* WriteBmpBlock(const char16_t* p, char* out) {
+    for (std::size_t k = 0; k < kShortBlock; ++k) {
+        const unsigned c = p[k];
+        const unsigned two = c >= 0x80, three = c >= 0x800;
+        const unsigned last = 0x80 | (c & 0x3F);
+        out[0] = static_cast<char>(three ? 0xE0 | (c >> 12) : two ? 0xC0 | (c >> 6) : c);
+        out[1] = static_cast<char>(three ? 0x80 | ((c >> 6) & 0x3F) : last);
+        out[2] = static_cast<char>(last);
+        out += 1 + two + three;
+    }
+    return out;
+}
+
+// Whether the kShortBlock characters at p are all ASCII.
+bool ShortBlockIsAscii(const char16_t* p) {
+    unsigned any = 0;
+    for (std::size_t k = 0; k < kShortBlock; ++k) any |= p[k];
+    return any < 0x80;
 }
 
 }  // namespace
@@ -83,59 +137,120 @@ Reading ReadWindows1252(std::u16string_view characters) {
                      [&](std::size_t k) { return int{Windows1252::kCharToByte[characters[k]]}; });
 }
 
-std::variant<std::string, std::size_t> Write(std::u16string_view text) {
-    // Two passes, the first for the length: a string grown byte by byte would be copied into
-    // fresh memory as it grows, which costs more than the pass on large texts.
+std::variant<std::size_t, Unpaired> Measure(std::u16string_view text) {
     const std::size_t n = text.size();
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < n; ++at) {
-        // Most text is ASCII: four characters at a time while it is.
-        if (at + 4 <= n && AllAscii(text.data() + at)) {
-            length += 4;
-            at += 3;
-            continue;
+    const char16_t* const p = text.data();
+    // A character takes one byte, one more from U+0080 and another from U+0800; a surrogate pair
+    // takes four, one less than its two halves counted so. Counted a block at a time, which the
+    // compiler turns into vector code: mail text has a non-ASCII character every few words.
+    std::size_t length = n;
+    std::size_t surrogates = 0;
+    std::size_t at = 0;
+    for (; at + kBlock <= n; at += kBlock) {
+        // Sixteen-bit sums (at most 2 * kBlock) keep the vector lanes narrow.
+        std::uint16_t extra = 0, halves = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const char16_t c = p[at + k];
+            extra = static_cast<std::uint16_t>(extra + (c >= 0x80) + (c >= 0x800));
+            halves = static_cast<std::uint16_t>(halves + ((c & 0xF800) == 0xD800));
         }
-        const char16_t c = text[at];
-        if (c < 0x80) {
-            ++length;
-        } else if (c < 0x800) {
-            length += 2;
-        } else if (!Utf16::IsSurrogate(c)) {
-            length += 3;
-        } else if (Utf16::IsHighSurrogate(c) && at + 1 < n && Utf16::IsLowSurrogate(text[at + 1])) {
-            length += 4;
-            ++at;
-        } else {
-            return at;
-        }
+        length += std::size_t{extra} - halves;
+        surrogates += halves;
     }
-    std::string bytes(length, '\0');
-    char* out = bytes.data();
-    const auto put = [&](char32_t bits) { *out++ = static_cast<char>(bits); };
-    for (std::size_t at = 0; at < n; ++at) {
-        if (at + 4 <= n && AllAscii(text.data() + at)) {
-            for (std::size_t k = 0; k < 4; ++k) *out++ = static_cast<char>(text[at + k]);
-            at += 3;
-            continue;
-        }
-        char32_t c = text[at];
-        if (c < 0x80) {
-            put(c);
-            continue;
-        }
+    for (; at < n; ++at) {
+        const char16_t c = p[at];
+        length += std::size_t{c >= 0x80} + std::size_t{c >= 0x800};
         if (Utf16::IsSurrogate(c)) {
-            c = Utf16::CombineSurrogates(text[at], text[at + 1]);
-            ++at;
-        }
-        if (c < 0x800) {
-            put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
-        } else {
-            put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
-            put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+            --length;
+            ++surrogates;
         }
     }
+    // Only a text with surrogates can hold an unpaired one.
+    for (at = 0; surrogates > 0 && at < n; ++at) {
+        if (!Utf16::IsSurrogate(p[at])) continue;
+        if (!Utf16::IsHighSurrogate(p[at]) || at + 1 == n || !Utf16::IsLowSurrogate(p[at + 1])) {
+            return Unpaired{at};
+        }
+        ++at;
+        surrogates -= 2;
+    }
+    return length;
+}
+
+std::size_t Writer::Next(char* out, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n && cutAt_ < cutEnd_) out[done++] = cut_[cutAt_++];
+    const char16_t* const p = text_.data();
+    const std::size_t size = text_.size();
+    while (done < n && at_ < size) {
+        // ASCII a short block at a time while it lasts; a block that is not goes character by
+        // character, so that no character is looked at more than twice.
+        std::size_t stop = size;
+        if (n - done >= kShortBlock && size - at_ >= kShortBlock) {
+            if (ShortBlockIsAscii(p + at_)) {
+                for (std::size_t k = 0; k < kShortBlock; ++k) {
+                    out[done + k] = static_cast<char>(p[at_ + k]);
+                }
+                done += kShortBlock;
+                at_ += kShortBlock;
+                continue;
+            }
+            stop = at_ + kShortBlock;
+            // With room for the block's longest UTF-8 (a pair ending past it included), its
+            // characters need no check for room one by one.
+            if (n - done >= 4 * kShortBlock) {
+                char* const from = out + done;
+                if (ShortBlockIsBmp(p + at_)) {
+                    done += static_cast<std::size_t>(WriteBmpBlock(p + at_, from) - from);
+                    at_ = stop;
+                } else {
+                    done += static_cast<std::size_t>(WriteRun(p, at_, stop, from) - from);
+                }
+                continue;
+            }
+        }
+        while (done < n && at_ < stop) {
+            char32_t c = p[at_++];
+            if (c < 0x80) {
+                out[done++] = static_cast<char>(c);
+                continue;
+            }
+            // A pair may end past the block: the next block starts after it.
+            if (Utf16::IsSurrogate(c)) {
+                c = Utf16::CombineSurrogates(static_cast<char16_t>(c), p[at_++]);
+            }
+            char bytes[4];
+            unsigned length = 0;
+            const auto put = [&](char32_t bits) { bytes[length++] = static_cast<char>(bits); };
+            if (c < 0x800) {
+                put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+            } else {
+                put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
+                put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+            }
+            if (n - done >= length) {
+                for (unsigned k = 0; k < length; ++k) out[done + k] = bytes[k];
+                done += length;
+                continue;
+            }
+            // Cut at the piece's end: the rest starts the next piece.
+            unsigned k = 0;
+            while (done < n) out[done++] = bytes[k++];
+            for (cutAt_ = cutEnd_ = 0; k < length; ++k) cut_[cutEnd_++] = bytes[k];
+        }
+    }
+    return done;
+}
+
+std::variant<std::string, std::size_t> Write(std::u16string_view text) {
+    // Measured first: a string grown byte by byte would be copied into fresh memory as it
+    // grows, which costs more than the pass on large texts.
+    const auto length = Measure(text);
+    if (const auto* unpaired = std::get_if<Unpaired>(&length)) return unpaired->position;
+    std::string bytes(std::get<std::size_t>(length), '\0');
+    Writer(text).Next(bytes.data(), bytes.size());
     return bytes;
 }
 

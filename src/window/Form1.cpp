@@ -87,13 +87,21 @@ void Form1::Command4_Click() {
         const bool wrap = window_.WrapValue() == 1;
         mRadix64::Encoding encoding;
         if (window_.Utf8Value()) {
-            auto bytes = Utf8Text::Write(text);
-            if (const auto* unpaired = std::get_if<std::size_t>(&bytes)) {
-                ShowMessage(UnencodableMessage(text, *unpaired, text[*unpaired], TextCharset::Utf8),
+            const auto length = Utf8Text::Measure(text);
+            if (const auto* unpaired = std::get_if<Utf8Text::Unpaired>(&length)) {
+                const std::size_t at = unpaired->position;
+                ShowMessage(UnencodableMessage(text, at, text[at], TextCharset::Utf8),
                             u"Encode error");
                 return;
             }
-            encoding = EncodeBytesForBox(std::get<std::string>(bytes), wrap);
+            // Written as it is encoded: the UTF-8 is never held whole.
+            Utf8Text::Writer writer(text);
+            encoding = mRadix64::EncodeByteStream(
+                std::get<std::size_t>(length),
+                [&writer](unsigned char* out, std::size_t count) {
+                    writer.Next(reinterpret_cast<char*>(out), count);
+                },
+                kLineLength, wrap);
         } else {
             try {
                 encoding = EncodeTextForBox(text, wrap);

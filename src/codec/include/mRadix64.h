@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ struct Encoding {
 // so that no group of four is cut; an empty input has no lines at all.
 Encoding EncodeTextInLines(const std::u16string& text, std::size_t lineLength);
 Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength);
+
+// The same for bytes made as they are encoded (a text's UTF-8, say), so that they are never held
+// whole: next(out, count) writes the next count bytes, in order, length in all. withLines
+// false leaves lines empty, as EncodeBytes would.
+using ByteSource = std::function<void(unsigned char* out, std::size_t count)>;
+Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_t lineLength,
+                          bool withLines);
 
 // The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
 // - a text shorter than 4 characters gives "";

@@ -9,6 +9,11 @@
 
 namespace Utf8Text {
 
+// Where a text has a surrogate with no partner, so no UTF-8 form.
+struct Unpaired {
+    std::size_t position;
+};
+
 // What bytes read as UTF-8 show: each ill-formed sequence as one U+FFFD, cut as Unicode's
 // "maximal subpart" practice cuts it (so a truncated character is one U+FFFD, a stray byte one
 // each). A byte order mark at the start is a signature, not text: it is not shown.
@@ -22,5 +27,25 @@ Reading ReadWindows1252(std::u16string_view characters);
 
 // The UTF-8 of a text, or the position of its first unpaired surrogate, which has none.
 std::variant<std::string, std::size_t> Write(std::u16string_view text);
+
+// The length of a text's UTF-8, or the position of its first unpaired surrogate, as Write
+// gives it, without writing it.
+std::variant<std::size_t, Unpaired> Measure(std::u16string_view text);
+
+// A text's UTF-8 a piece at a time, for encoding a large text without holding its UTF-8 whole.
+// The text must outlive the writer and have no unpaired surrogate (Measure tells).
+class Writer {
+  public:
+    explicit Writer(std::u16string_view text) : text_(text) {}
+    // Writes the next n bytes to out (fewer once the text is over); returns how many. A
+    // character cut at the end of a piece goes on at the start of the next.
+    std::size_t Next(char* out, std::size_t n);
+
+  private:
+    std::u16string_view text_;
+    std::size_t at_ = 0;
+    char cut_[4] = {};  // what is left of a character cut at a piece's end
+    unsigned cutAt_ = 0, cutEnd_ = 0;
+};
 
 }  // namespace Utf8Text

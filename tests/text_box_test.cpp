@@ -630,6 +630,13 @@ TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndFreedOnesAreReused) {
     EXPECT_EQ(grown[(13u << 20) - 1], 1);
     ::operator delete(cut);
     ::operator delete(grown);
+    // A small request that no kept block serves gives back smaller kept blocks only: the larger
+    // ones stay for the larger buffers that come next.
+    void* small = ::operator new(5u << 20);
+    auto* again12 = static_cast<unsigned char*>(::operator new(12u << 20));
+    EXPECT_EQ(again12, twenty);
+    ::operator delete(again12);
+    ::operator delete(small);
     // A large string is an ordinary string.
     std::u16string big(6u << 20, u'x');
     big.back() = u'y';

@@ -614,28 +614,29 @@ TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageAndFreedOnesAreReused) {
     auto* large = static_cast<unsigned char*>(::operator new(18u << 20));
     EXPECT_EQ(large, twenty);
     large[(18u << 20) - 1] = 1;
+    large[1000] = 0x6B;
     ::operator delete(large);
     ::operator delete(again);
-    // Nothing kept fits 13 MB closely (the 20 MB block would waste more than a third): the block
-    // nearest in size, the 8 MB one, grows to it, and the pages it had come along (what it held
-    // is still there, though it moved to a new boundary).
-    auto* grown = static_cast<unsigned char*>(::operator new(13u << 20));
+    // Nothing kept holds 30 MB: the block nearest in size, if at least half as large (the 20 MB
+    // one), grows to it, and the pages it had come along (what it held is still there, though it
+    // moved to a new boundary).
+    auto* grown = static_cast<unsigned char*>(::operator new(30u << 20));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % (2u << 20), 64u);
-    EXPECT_EQ(grown[1000], 0x5A);
-    std::fill(grown, grown + (13u << 20), 1);
-    // Nor does anything fit 12 MB closely now: the 20 MB block is cut to size where it is.
-    auto* cut = static_cast<unsigned char*>(::operator new(12u << 20));
-    EXPECT_EQ(cut, twenty);
-    std::fill(cut, cut + (12u << 20), 2);
-    EXPECT_EQ(grown[(13u << 20) - 1], 1);
-    ::operator delete(cut);
+    EXPECT_EQ(grown[1000], 0x6B);
+    std::fill(grown, grown + (30u << 20), 1);
+    // A kept block up to twice the size asked for serves it as it is.
+    auto* within = static_cast<unsigned char*>(::operator new(5u << 20));
+    EXPECT_EQ(within, eight);
+    std::fill(within, within + (5u << 20), 2);
+    EXPECT_EQ(grown[(30u << 20) - 1], 1);
+    ::operator delete(within);
     ::operator delete(grown);
-    // A small request that no kept block serves gives back smaller kept blocks only: the larger
-    // ones stay for the larger buffers that come next.
-    void* small = ::operator new(5u << 20);
-    auto* again12 = static_cast<unsigned char*>(::operator new(12u << 20));
-    EXPECT_EQ(again12, twenty);
-    ::operator delete(again12);
+    // A request that no kept block serves gives back smaller kept blocks only: the larger ones
+    // stay for the larger buffers that come next.
+    void* small = ::operator new(3u << 20);
+    auto* again8 = static_cast<unsigned char*>(::operator new(8u << 20));
+    EXPECT_EQ(again8, eight);
+    ::operator delete(again8);
     ::operator delete(small);
     // A large string is an ordinary string.
     std::u16string big(6u << 20, u'x');

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Program-wide operator new and delete that give every block of 1 MiB or more a mapping of its
 // own in whole 2 MiB pages, asking the kernel for huge pages there, and keep the blocks freed
-// lately for the next requests, cut or grown to size when none fits.
+// lately for the next requests, grown to size when none is large enough.
 //
 // Why: a multi-megabyte paste passes through a few buffers as large as the text (the box's text,
 // its copy for the command, the result, the wrapped result). With 4 KiB pages each buffer costs
@@ -16,7 +16,7 @@
 // 11 GB/s for pages the process kept. So freed blocks are kept (see `Kept`), their pages marked
 // free lazily (MADV_FREE): the system takes them when it runs short, and until then the next
 // command's buffers come in at the speed of memory. A request no kept block fits (the result
-// of a larger text, say) takes the nearest one cut or grown: growing moves the pages it has,
+// of a larger text, say) takes the nearest smaller one grown: growing moves the pages it has,
 // so only the difference is new, and the process holds fewer blocks in all.
 //
 // Smaller blocks go to malloc as before. Sanitizer builds keep the standard operators, so that
@@ -58,27 +58,27 @@ void Release(Header* header) noexcept {
     munmap(header, length);
 }
 
-// Whether a block of have bytes serves length bytes as it is: a third of it wasted at most.
+// Whether a block of have bytes serves length bytes as it is: at most half of it unused. (Cutting
+// a larger block to size would only give back pages that the next larger buffer faults in again.)
 bool Fits(std::size_t have, std::size_t length) noexcept {
-    return have >= length && have - length <= length / 2;
+    return have >= length && have - length <= length;
 }
 
-// The blocks freed lately, oldest first, kept for the next requests they fit without wasting more
-// than a third of the block. Text passes through chains of buffers of about one size (the box's
-// text copied, encoded, the result copied into the box), and the next command asks for the same
-// sizes again. At most kKeptBlocks blocks and kKeptBytes in all.
+// The blocks freed lately, oldest first, kept for the next requests they fit. Text passes through
+// chains of buffers of about one size (the box's text copied, encoded, the result copied into the
+// box), and the next command asks for the same sizes again. At most kKeptBlocks blocks and
+// kKeptBytes in all.
 class Kept {
   public:
     static constexpr std::size_t kKeptBlocks = 8;
     static constexpr std::size_t kKeptBytes = std::size_t{1} << 30;
 
-    // A kept block for length bytes, taken out, or nullptr: the smallest that fits; else the one
-    // nearest in size, if within a factor of two, cut or grown to length (its pages go with it,
-    // so only the difference is new to the process). When none is near, the oldest of the
-    // smaller ones, as many bytes as asked for, are given back first: the new block takes their
-    // place in memory instead of adding to it. Larger ones stay, for the larger buffers that
-    // come next (a small miss giving back a result-sized block made the next command fault in a
-    // fresh one).
+    // A kept block for length bytes, taken out, or nullptr: the smallest that fits; else the
+    // largest smaller one, if at least half as large, for Grow (its pages go with it, so only
+    // the difference is new to the process). When none is near, the oldest of the smaller ones,
+    // as many bytes as asked for, are given back first: the new block takes their place in
+    // memory instead of adding to it. Larger ones stay, for the larger buffers that come next (a
+    // small miss giving back a result-sized block made the next command fault in a fresh one).
     Header* Take(std::size_t length) noexcept {
         Header* surplus[kKeptBlocks];
         std::size_t dropped = 0;
@@ -91,9 +91,8 @@ class Kept {
                 if (Fits(have, length) && (best == count_ || have < blocks_[best]->length)) {
                     best = k;
                 }
-                if (have <= 2 * length && length <= 2 * have &&
-                    (nearest == count_ ||
-                     Distance(have, length) < Distance(blocks_[nearest]->length, length))) {
+                if (have < length && length <= 2 * have &&
+                    (nearest == count_ || have > blocks_[nearest]->length)) {
                     nearest = k;
                 }
             }
@@ -105,7 +104,7 @@ class Kept {
             if (nearest < count_) {
                 Header* header = blocks_[nearest];
                 Remove(nearest);
-                return header;  // for Resize, outside the lock
+                return header;  // for Grow, outside the lock
             }
             for (std::size_t k = 0, freed = 0; k < count_ && freed < length;) {
                 if (blocks_[k]->length >= length) {
@@ -157,10 +156,6 @@ class Kept {
     }
 
   private:
-    static std::size_t Distance(std::size_t a, std::size_t b) noexcept {
-        return a > b ? a - b : b - a;
-    }
-
     void Remove(std::size_t k) noexcept {
         bytes_ -= blocks_[k]->length;
         for (; k + 1 < count_; ++k) blocks_[k] = blocks_[k + 1];
@@ -175,16 +170,11 @@ class Kept {
 
 Kept kept;
 
-// The kept block cut or grown to length bytes, or nullptr (the block given back) when the system
-// refuses. A block grows by moving to a new 2 MiB boundary with room after it: the pages it has
-// go along, only the new ones are faulted in.
-Header* Resize(Header* header, std::size_t length) noexcept {
+// The kept block grown to length bytes, or nullptr (the block given back) when the system
+// refuses. It moves to a new 2 MiB boundary with room after it: the pages it has go along, only
+// the new ones are faulted in.
+Header* Grow(Header* header, std::size_t length) noexcept {
     const std::size_t have = header->length;
-    if (have > length) {
-        munmap(reinterpret_cast<char*>(header) + length, have - length);
-        header->length = length;
-        return header;
-    }
     const std::size_t reserved = length + kHugePage;
     void* raw =
         mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -216,7 +206,7 @@ void* MapBlock(std::size_t size) noexcept {
     if (size > SIZE_MAX / 2) return nullptr;
     const std::size_t length = RoundUp(size + kHeader, kHugePage);
     if (Header* header = kept.Take(length)) {
-        if (!Fits(header->length, length)) header = Resize(header, length);
+        if (header->length < length) header = Grow(header, length);
         if (header) return reinterpret_cast<char*>(header) + kHeader;
     }
     // Over-map by one huge page to find an aligned start, then give the slack back.

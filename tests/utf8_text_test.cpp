@@ -57,6 +57,16 @@ TEST(Utf8Text, ReadsIllFormedSequencesAsTheirMaximalSubparts) {
             Utf8Text::ReadWindows1252(Windows1252::FromBytes(c.bytes));
         EXPECT_EQ(fromChars.text, read.text) << c.what;
         EXPECT_EQ(fromChars.badBytes, read.badBytes) << c.what;
+        // ASCII is read several bytes at a time: the same sequence at every place in such a
+        // step, with ASCII after it. (A mark after ASCII is text, not a signature.)
+        if (c.bytes.rfind("\xEF\xBB\xBF", 0) == 0) continue;
+        for (std::size_t before = 1; before <= 9; ++before) {
+            const std::string ascii(before, 'a');
+            const Utf8Text::Reading within = Utf8Text::Read(ascii + c.bytes + ascii);
+            const std::u16string around(before, u'a');
+            EXPECT_EQ(U8(within.text), U8(around + c.shown + around)) << c.what << before;
+            EXPECT_EQ(within.badBytes, c.badBytes) << c.what << before;
+        }
     }
 }
 

@@ -28,45 +28,90 @@ constexpr Lead LeadOf(unsigned char b) {
     return {0, 0, 0};
 }
 
-// byteAt(k) gives byte k of n; it may also report a position that holds no byte at all (-1),
-// which reads as ill-formed.
-template <typename ByteAt>
-Reading ReadBytes(std::size_t n, ByteAt byteAt) {
+// The characters Measure counts together, and those the others copy together while the text is
+// ASCII.
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kShortBlock = 8;
+
+// The bytes are units[0, n), each unit's byte given by byteOf (-1 for a unit that holds no byte
+// at all, which reads as ill-formed); a unit below 0x80 is that byte itself.
+template <typename Unit, typename ByteOf>
+Reading ReadUnits(const Unit* units, std::size_t n, ByteOf byteOf) {
+    const auto byteAt = [&](std::size_t k) { return byteOf(units[k]); };
     Reading out;
-    out.text.reserve(n);
+    // Every byte shows as one character at most (four make a pair), so the text is sized once
+    // and written through a pointer: appending character by character costs more than the rest.
+    out.text.resize(n);
+    char16_t* const begin = out.text.data();
+    char16_t* o = begin;
     std::size_t at = 0;
     if (n >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) at = 3;
     while (at < n) {
-        const int first = byteAt(at);
-        if (first >= 0 && first < 0x80) {
-            out.text.push_back(static_cast<char16_t>(first));
-            ++at;
-            continue;
+        // ASCII a short block at a time while it lasts; a block that is not goes sequence by
+        // sequence, so that no byte is looked at more than twice.
+        std::size_t stop = n;
+        if (n - at >= kShortBlock) {
+            unsigned any = 0;
+            for (std::size_t k = 0; k < kShortBlock; ++k) any |= unsigned{units[at + k]};
+            if (any < 0x80) {
+                for (std::size_t k = 0; k < kShortBlock; ++k) o[k] = char16_t{units[at + k]};
+                o += kShortBlock;
+                at += kShortBlock;
+                continue;
+            }
+            stop = at + kShortBlock;
         }
-        const Lead lead = first < 0 ? Lead{0, 0, 0} : LeadOf(static_cast<unsigned char>(first));
-        char32_t c = static_cast<char32_t>(first) & (0x7Fu >> lead.length);
-        std::size_t k = 1;
-        for (; lead.length > 0 && k < lead.length && at + k < n; ++k) {
-            const int b = byteAt(at + k);
-            const int low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
-            if (b < low || b > high) break;
-            c = (c << 6) | (static_cast<char32_t>(b) & 0x3F);
+        while (at < stop) {
+            // A sequence may end past the block: the next block starts after it.
+            const int first = byteAt(at);
+            if (first >= 0 && first < 0x80) {
+                *o++ = static_cast<char16_t>(first);
+                ++at;
+                continue;
+            }
+            // Well-formed two- and three-byte sequences, most of what is not ASCII, go
+            // straight; the rest, and every ill-formed one, by the rules below.
+            const int second = at + 1 < n ? byteAt(at + 1) : -1;
+            if (first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80) {
+                *o++ = static_cast<char16_t>(((first & 0x1F) << 6) | (second & 0x3F));
+                at += 2;
+                continue;
+            }
+            const int third = at + 2 < n ? byteAt(at + 2) : -1;
+            if (first >= 0xE1 && first <= 0xEF && first != 0xED && (second & 0xC0) == 0x80 &&
+                (third & 0xC0) == 0x80) {
+                *o++ = static_cast<char16_t>(((first & 0x0F) << 12) | ((second & 0x3F) << 6) |
+                                             (third & 0x3F));
+                at += 3;
+                continue;
+            }
+            const Lead lead = first < 0 ? Lead{0, 0, 0} : LeadOf(static_cast<unsigned char>(first));
+            char32_t c = static_cast<char32_t>(first) & (0x7Fu >> lead.length);
+            std::size_t k = 1;
+            for (; lead.length > 0 && k < lead.length && at + k < n; ++k) {
+                const int b = byteAt(at + k);
+                const int low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
+                if (b < low || b > high) break;
+                c = (c << 6) | (static_cast<char32_t>(b) & 0x3F);
+            }
+            if (lead.length > 0 && k == lead.length) {
+                if (c < 0x10000) {
+                    *o++ = static_cast<char16_t>(c);
+                } else {
+                    *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                    *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                }
+            } else {
+                // The maximal subpart: the lead and the bytes that fitted, as one replacement.
+                *o++ = u'\uFFFD';
+                out.badBytes += k;
+            }
+            at += k;
         }
-        if (lead.length > 0 && k == lead.length) {
-            out.text += Utf16::FromCodePoint(c);
-        } else {
-            // The maximal subpart: the lead and the bytes that fitted, as one replacement.
-            out.text.push_back(u'\uFFFD');
-            out.badBytes += k;
-        }
-        at += k;
     }
+    out.text.resize(static_cast<std::size_t>(o - begin));
     return out;
 }
-
-// The characters Write counts together, and those it copies together while the text is ASCII.
-constexpr std::size_t kBlock = 64;
-constexpr std::size_t kShortBlock = 8;
 
 // Writes the UTF-8 of the characters from at to stop (and the rest of a pair cut by stop) to
 // out, moving at past them; returns the end of what it wrote.
@@ -127,14 +172,13 @@ bool ShortBlockIsAscii(const char16_t* p) {
 }  // namespace
 
 Reading Read(std::string_view bytes) {
-    return ReadBytes(bytes.size(), [&](std::size_t k) {
-        return static_cast<int>(static_cast<unsigned char>(bytes[k]));
-    });
+    return ReadUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                     [](unsigned char b) { return int{b}; });
 }
 
 Reading ReadWindows1252(std::u16string_view characters) {
-    return ReadBytes(characters.size(),
-                     [&](std::size_t k) { return int{Windows1252::kCharToByte[characters[k]]}; });
+    return ReadUnits(characters.data(), characters.size(),
+                     [](char16_t c) { return int{Windows1252::kCharToByte[c]}; });
 }
 
 std::variant<std::size_t, Unpaired> Measure(std::u16string_view text) {

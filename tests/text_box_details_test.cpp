@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "LargeText.h"
@@ -61,6 +62,58 @@ TEST(LargeTextWholeStep, AnOldTextOverTheBudgetIsNotKept) {
     ASSERT_TRUE(text.CanUndo());
     text.Undo();
     EXPECT_EQ(text.Chars(), u"done");
+}
+
+// ---- Encode's lines, laid out from their shape ---------------------------------------------
+
+// Lines of lineLength characters (the last may be shorter), each followed by CR LF.
+std::u16string LinesOf(std::size_t chars, std::size_t lineLength) {
+    std::u16string lines;
+    for (std::size_t k = 0; k < chars; ++k) {
+        lines += static_cast<char16_t>(u'A' + k % 26);
+        if ((k + 1) % lineLength == 0 || k + 1 == chars) lines += u"\r\n";
+    }
+    return lines;
+}
+
+TEST(LargeTextKnownLines, TheShapeGivesTheTextAndIndexThatReadingItWouldGive) {
+    const auto expectSame = [](const std::u16string& given, std::size_t lineLength) {
+        LargeText read, shaped;
+        read.ReplaceAllOwned(std::u16string(given), {}, false);
+        shaped.ReplaceAllOwned(std::u16string(given), {}, false, lineLength);
+        const std::string what = std::to_string(given.size()) + " in " + std::to_string(lineLength);
+        EXPECT_EQ(shaped.Chars(), read.Chars()) << what;
+        ASSERT_EQ(shaped.LineCount(), read.LineCount()) << what;
+        for (std::size_t line = 0; line < read.LineCount(); ++line) {
+            EXPECT_EQ(shaped.LineStart(line), read.LineStart(line)) << what << " line " << line;
+        }
+        for (std::size_t columns : {80u, 33u}) {
+            read.SetColumns(columns);
+            shaped.SetColumns(columns);
+            EXPECT_EQ(shaped.RowCount(), read.RowCount()) << what << " at " << columns;
+        }
+    };
+    for (std::size_t lineLength : {80u, 4u}) {
+        for (std::size_t chars : {1u, 3u, 4u, 5u, 79u, 80u, 81u, 160u, 161u, 1000u}) {
+            expectSame(LinesOf(chars, lineLength), lineLength);
+        }
+    }
+    // Text of another shape is read as any text: no break at the end, a short line before the
+    // last, a bare LF, a line longer than said, nothing at all.
+    for (const std::u16string& other :
+         {std::u16string(u"abcd\r\nab"), std::u16string(u"ab\r\nabcd\r\n"),
+          std::u16string(u"abcd\nabcd\r\n"), std::u16string(u"abcdef\r\n"), std::u16string()}) {
+        expectSame(other, 4);
+    }
+    // The shape is taken on trust, the characters unread: a tab inside a line (Encode writes
+    // none) is not laid out as one, so that line keeps one row at 80 columns.
+    std::u16string tabbed = LinesOf(160, 80);
+    tabbed[3] = u'\t';
+    LargeText read, shaped;
+    read.ReplaceAllOwned(std::u16string(tabbed), {}, false);
+    shaped.ReplaceAllOwned(std::move(tabbed), {}, false, 80);
+    EXPECT_EQ(shaped.RowCount(), 3u);
+    EXPECT_EQ(read.RowCount(), 4u);
 }
 
 // ---- Tabs and wide characters ---------------------------------------------------------------

@@ -159,6 +159,11 @@ void QtFormWindow::TakeText(std::u16string&& text) {
     textSetInCommand_ = inCommand_;
 }
 
+void QtFormWindow::TakeLines(std::u16string&& lines, std::size_t lineLength) {
+    text1_->replaceAllText(std::move(lines), inCommand_ && textSetInCommand_, lineLength);
+    textSetInCommand_ = inCommand_;
+}
+
 int QtFormWindow::WrapValue() const {
     switch (chkWrap_->checkState()) {
         case Qt::Checked:

@@ -29,6 +29,7 @@ class QtFormWindow : public QWidget, public FormWindow {
     std::u16string Text() const override;
     void SetText(const std::u16string& text) override;
     void TakeText(std::u16string&& text) override;
+    void TakeLines(std::u16string&& lines, std::size_t lineLength) override;
     int WrapValue() const override;
     void SetWrapValue(int value) override;
     bool Utf8Value() const override;

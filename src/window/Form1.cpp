@@ -126,7 +126,7 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
         if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
             try {
-                window_.TakeText(std::move(encoding.lines));
+                window_.TakeLines(std::move(encoding.lines), kLineLength);
             } catch (const std::bad_alloc&) {
                 // The box gave up its text for "Working ...": it takes it back, so that running
                 // out of memory changes nothing. The encoding goes first, to make room.

@@ -23,8 +23,13 @@ void LargeText::AssignOwned(std::u16string&& text) {
 }
 
 void LargeText::Adopt(std::u16string& lf) {
+    Lines lines = IndexOf(lf);
+    Adopt(lf, lines);
+}
+
+void LargeText::Adopt(std::u16string& lf, Lines& lines) {
     // The old text goes only once the new one is complete.
-    TakeWhole(lf);
+    TakeWhole(lf, lines);
     history_.clear();
     done_ = 0;
     mayJoin_ = false;
@@ -39,9 +44,13 @@ void LargeText::Swap(std::u16string& text, Lines& lines) noexcept {
 }
 
 void LargeText::TakeWhole(std::u16string& text) {
+    Lines lines = IndexOf(text);
+    TakeWhole(text, lines);
+}
+
+void LargeText::TakeWhole(std::u16string& text, Lines& lines) {
     // Everything the new text needs is made before it takes the old one's place, and taken back
     // should its rows not fit in memory: running out leaves the old text as it was.
-    Lines lines = IndexOf(text);
     Swap(text, lines);
     try {
         RowCount();
@@ -81,9 +90,12 @@ void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool joi
     ReplaceAllOwned(Utf16::ToLf(text), caretBefore, join);
 }
 
-void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join) {
+void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join,
+                                std::size_t lineLength) {
     std::u16string lf = std::move(text);
-    Utf16::ToLfInPlace(lf);
+    Lines lines;
+    const bool indexed = lineLength != 0 && IndexLines(lf, lineLength, lines);
+    if (!indexed) Utf16::ToLfInPlace(lf);
     const bool joining = join && lastWasWhole_;
     const bool stepOnTop =
         joining && done_ > 0 && done_ == history_.size() && history_.back().kind == EditKind::Whole;
@@ -93,15 +105,16 @@ void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool j
         mayJoin_ = false;
         return;
     }
+    if (!indexed) lines = IndexOf(lf);
     if (joining && !stepOnTop) {
         // The text from before the first replacement was too large to keep.
-        Adopt(lf);
+        Adopt(lf, lines);
         lastWasWhole_ = true;
         return;
     }
     // Room for the step first: nothing may fail once the new text is in.
     history_.reserve(done_ + 1);
-    TakeWhole(lf);  // lf now holds the old text
+    TakeWhole(lf, lines);  // lf now holds the old text
     mayJoin_ = false;
     lastWasWhole_ = true;
     if (stepOnTop) return;  // the step keeps the text from before the first replacement

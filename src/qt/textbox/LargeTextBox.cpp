@@ -60,9 +60,13 @@ void LargeTextBox::replaceAllText(const std::u16string& text, bool join) {
 }
 
 void LargeTextBox::replaceAllText(std::u16string&& text, bool join) {
+    replaceAllText(std::move(text), join, 0);
+}
+
+void LargeTextBox::replaceAllText(std::u16string&& lines, bool join, std::size_t lineLength) {
     keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
-    text_.ReplaceAllOwned(std::move(text), {anchor_, caret_}, join);
+    text_.ReplaceAllOwned(std::move(lines), {anchor_, caret_}, join, lineLength);
     afterWholeText(oldAnchor, oldCaret);
 }
 

@@ -110,6 +110,36 @@ LargeText::Lines LargeText::IndexOf(std::u16string_view text) {
     return {std::move(starts), std::move(specials)};
 }
 
+bool LargeText::IndexLines(std::u16string& text, std::size_t lineLength, Lines& lines) {
+    // The shape checked first, two characters a line: the breaks where they should be, and
+    // nothing after the last. A line holds only Base64 characters, which are neither tabs nor
+    // wide, so its characters need not be read.
+    const std::size_t n = text.size();
+    const std::size_t stride = lineLength + 2;
+    if (lineLength == 0 || n == 0) return false;
+    for (std::size_t read = 0; read < n; read += stride) {
+        if (n - read < 3) return false;
+        const std::size_t breakAt = read + std::min(lineLength, n - read - 2);
+        if (text[breakAt] != u'\r' || text[breakAt + 1] != u'\n') return false;
+    }
+    std::vector<std::size_t> starts;
+    starts.reserve(n / stride + 2);
+    starts.push_back(0);
+    char16_t* const chars = text.data();
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < n; read += stride) {
+        const std::size_t length = std::min(lineLength, n - read - 2);
+        std::memmove(chars + write, chars + read, length * sizeof(char16_t));
+        write += length;
+        chars[write++] = u'\n';
+        starts.push_back(write);
+    }
+    text.resize(write);
+    lines.specials.assign(starts.size(), 0);
+    lines.starts = std::move(starts);
+    return true;
+}
+
 std::uint32_t LargeText::CountSpecials(std::u16string_view text) {
     std::uint32_t count = 0;
     const std::size_t n = text.size();

@@ -40,6 +40,13 @@ class FormWindow {
     // The same for a text the caller no longer needs: a box that can keeps its storage rather
     // than a copy (a large result is not held twice).
     virtual void TakeText(std::u16string&& text) { SetText(text); }
+    // The same for lines of lineLength Base64 characters, each followed by CR LF (the last, of 1 to
+    // lineLength characters, too), as Encode makes them: a box that can lays them out from
+    // their shape without reading them.
+    virtual void TakeLines(std::u16string&& lines, std::size_t lineLength) {
+        (void)lineLength;
+        TakeText(std::move(lines));
+    }
 
     // The Wrap box: 0 clear, 1 ticked, 2 greyed (counts as clear).
     virtual int WrapValue() const = 0;

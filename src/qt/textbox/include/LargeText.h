@@ -102,7 +102,12 @@ class LargeText {
     // history before it too.
     static constexpr std::size_t kWholeStepBudget = std::size_t{16} << 20;  // 32 MiB of UTF-16
     void ReplaceAll(std::u16string_view text, Caret caretBefore, bool join);
-    void ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join);
+    // The same for a text the caller gives up. A lineLength other than 0 says the text is lines of
+    // that many characters, each followed by CR LF (the last, of 1 to lineLength, too), with no
+    // tab or wide character, as Encode makes them: the index is then made from that shape, and
+    // the text is read only to check it (any other text is indexed as usual).
+    void ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join,
+                         std::size_t lineLength = 0);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < history_.size(); }
@@ -135,10 +140,15 @@ class LargeText {
         std::vector<std::uint32_t> specials;
     };
     static Lines IndexOf(std::u16string_view text);
+    // For text of the shape ReplaceAllOwned's lineLength describes: its CR LF turned to LF where
+    // they lie, and its index, or false (the text untouched) when it has another shape.
+    static bool IndexLines(std::u16string& text, std::size_t lineLength, Lines& lines);
     // Exchanges the text and its index with these.
     void Swap(std::u16string& text, Lines& lines) noexcept;
     // Puts text, indexed, in place of the text, which it then holds; all or nothing.
     void TakeWhole(std::u16string& text);
+    void TakeWhole(std::u16string& text, Lines& lines);
+    void Adopt(std::u16string& lf, Lines& lines);
     // How many tabs and wide characters a text holds.
     static std::uint32_t CountSpecials(std::u16string_view text);
     void CountSpecialLines(std::size_t firstLine, std::size_t lastLine);

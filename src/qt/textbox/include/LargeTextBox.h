@@ -53,6 +53,9 @@ class LargeTextBox : public QAbstractScrollArea {
     void replaceAllText(const std::u16string& text, bool join);
     // The same for a text the caller gives up: its storage becomes the box's.
     void replaceAllText(std::u16string&& text, bool join);
+    // The same for lines of lineLength characters each followed by CR LF (see
+    // LargeText::ReplaceAllOwned).
+    void replaceAllText(std::u16string&& lines, bool join, std::size_t lineLength);
 
     // The same with LF line breaks, as Qt's plain-text boxes have them.
     QString toPlainText() const;

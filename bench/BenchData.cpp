@@ -75,6 +75,26 @@ std::u16string Latin1Text(std::size_t n) {
     return Prose(n, kWords);
 }
 
+std::u16string CjkText(std::size_t n) {
+    static const char16_t* const kWords[] = {
+        u"\u9644\u4EF6",
+        u"\u90AE\u4EF6",
+        u"\u53D1\u9001",
+        u"\u8C22\u8C22",
+        u"\u4EF7\u683C",
+        u"\u8BF7\u67E5",
+        u"\u6536",
+        u"\u7684",
+        u"\u6DFB\u4ED8\u30D5\u30A1\u30A4\u30EB",
+        u"\u3088\u308D\u3057\u304F",
+        u"\u3067\u3059",
+        u"Base64",
+        u"\u3002",
+        u"\u3001",
+    };
+    return Prose(n, kWords);
+}
+
 std::u16string Paste76(std::size_t n) {
     std::mt19937_64 random = Generator();
     const std::size_t lines = n / 78;

@@ -19,6 +19,10 @@ std::u16string MailText(std::size_t n);
 // (ASCII and Latin-1 letters only).
 std::u16string Latin1Text(std::size_t n);
 
+// The same prose in Chinese and Japanese words: nearly every character three bytes in UTF-8,
+// none in Windows-1252.
+std::u16string CjkText(std::size_t n);
+
 // A pasted Base64 attachment of about n characters (whole lines only): random bytes encoded
 // in lines of 76 characters, each ending in CR LF.
 std::u16string Paste76(std::size_t n);

@@ -6,7 +6,7 @@
 //
 //   ostrane_e2e_timer [runs] [--rounds N] [--sizes 1,10,50]
 //                                    every case at every size, then the responsiveness one
-//   ostrane_e2e_timer --case C --mb N --runs R     one case (encode-wrap, encode-nowrap, decode)
+//   ostrane_e2e_timer --case C --mb N --runs R     one case (encode-wrap, decode, ... see kCases)
 //   ostrane_e2e_timer --responsive --mb N --runs R [--wrap]
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -128,7 +128,7 @@ class Harness {
         return Seconds(start, stop);
     }
 
-    void Click(const char* button) { window.findChild<QPushButton*>(button)->click(); }
+    void Click(const char* button) { window.findChild<QAbstractButton*>(button)->click(); }
 
     QtFormWindow window;
     QtFileOutput files;
@@ -143,18 +143,24 @@ struct Case {
     const char* name;
     bool decode;
     int wrap;
-    bool utf8;  // the UTF-8 box ticked: text encoded as UTF-8, a decoding shown as UTF-8
+    bool utf8;            // the UTF-8 box ticked: text encoded as UTF-8, a decoding shown as UTF-8
+    bool cjk = false;     // Chinese and Japanese text instead of mail text
+    bool toggle = false;  // decoded with the box clear first; the timing is ticking the box
 };
 
 const Case kCases[] = {
-    {"encode-wrap", false, 1, false}, {"encode-nowrap", false, 0, false},
-    {"decode", true, 0, false},       {"encode-utf8", false, 1, true},
+    {"encode-wrap", false, 1, false},
+    {"encode-nowrap", false, 0, false},
+    {"decode", true, 0, false},
+    {"encode-utf8", false, 1, true},
+    {"encode-cjk", false, 1, true, true},
     {"decode-utf8", true, 0, true},
+    {"toggle-utf8", true, 0, true, false, true},
 };
 
 std::u16string Input(const Case& c, std::size_t chars) {
     if (c.decode) return c.utf8 ? BenchData::Utf8Paste76(chars) : BenchData::Paste76(chars);
-    return BenchData::MailText(chars);
+    return c.cjk ? BenchData::CjkText(chars) : BenchData::MailText(chars);
 }
 
 // The bytes GNU base64 gets for the same work: the text's bytes in the box's character set.
@@ -195,12 +201,13 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
             h.window.SetText(input);
         }
         h.window.SetWrapValue(c.wrap);
-        h.window.SetUtf8Value(c.utf8);
+        h.window.SetUtf8Value(c.utf8 && !c.toggle);
         h.TimeUntilPainted([] {});
+        if (c.toggle) h.TimeUntilPainted([&] { h.Click("Command1"); });
         Clock::time_point clicked;
         box.push_back(h.TimeUntilPainted([&] {
             const auto start = Clock::now();
-            h.Click(c.decode ? "Command1" : "Command4");
+            h.Click(c.toggle ? "chkUtf8" : c.decode ? "Command1" : "Command4");
             clicked = Clock::now();
             command.push_back(Seconds(start, clicked));
         }));
@@ -323,8 +330,10 @@ int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
         "rounds of %d runs; \"vs 10MB\" is the median of each round's ratio. MB is the size of\n"
         "the text in the box. base64 is the whole GNU process on the same bytes (-w0 to encode,\n"
         "-d -i to decode), timed beside each run. Peak RSS is the largest of the child\n"
-        "processes'; RSS x is it over the input and result as UTF-16. The -utf8 cases have the\n"
-        "UTF-8 box ticked (base64 gets the text's UTF-8 bytes).\n\n",
+        "processes'; RSS x is it over the input and result as UTF-16. The -utf8 and -cjk cases\n"
+        "have the UTF-8 box ticked (base64 gets the text's UTF-8 bytes); encode-cjk encodes\n"
+        "Chinese and Japanese text; toggle-utf8 decodes decode-utf8's paste with the box clear,\n"
+        "then times ticking the box, which shows the result again as UTF-8.\n\n",
         rounds, runs);
     std::printf("%-14s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
                 "base64 s", "ratio", "vs 10MB", "command s", "peak MB", "in+out MB", "RSS x");

@@ -148,16 +148,22 @@ Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool w
         });
 }
 
+// The groups first to last of bytes, with the vector loop where the processor has it.
+void EncodeByteGroupsFastest(const unsigned char* bytes, std::size_t first, std::size_t last,
+                             detail::EncodeOut& out) {
+    std::size_t done = first;
+#ifdef OSTRANE_X86_KERNELS
+    if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(bytes, first, last, out);
+#endif
+    detail::EncodeByteGroups(bytes, done, last, out);
+}
+
 Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool withLines) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     return Encode(
         bytes.size(), lineLength, withLines,
         [in](std::size_t first, std::size_t last, detail::EncodeOut& out) {
-            std::size_t done = first;
-#ifdef OSTRANE_X86_KERNELS
-            if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(in, first, last, out);
-#endif
-            detail::EncodeByteGroups(in, done, last, out);
+            EncodeByteGroupsFastest(in, first, last, out);
         },
         [in](std::size_t position) { return in[position]; });
 }
@@ -171,13 +177,8 @@ Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_
     return Encode(
         length, lineLength, withLines,
         [&](std::size_t first, std::size_t last, detail::EncodeOut& out) {
-            const std::size_t groups = last - first;
-            next(piece, 3 * groups);
-            std::size_t done = 0;
-#ifdef OSTRANE_X86_KERNELS
-            if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(piece, 0, groups, out);
-#endif
-            detail::EncodeByteGroups(piece, done, groups, out);
+            next(piece, 3 * (last - first));
+            EncodeByteGroupsFastest(piece, 0, last - first, out);
         },
         // Encode asks for the last one or two bytes in order, once the groups are done.
         [&](std::size_t) {

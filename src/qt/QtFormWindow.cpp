@@ -155,8 +155,7 @@ void QtFormWindow::SetText(const std::u16string& text) {
 }
 
 void QtFormWindow::TakeText(std::u16string&& text) {
-    text1_->replaceAllText(std::move(text), inCommand_ && textSetInCommand_);
-    textSetInCommand_ = inCommand_;
+    TakeLines(std::move(text), 0);  // 0: no known shape, the box reads the text
 }
 
 void QtFormWindow::TakeLines(std::u16string&& lines, std::size_t lineLength) {

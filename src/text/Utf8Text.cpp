@@ -253,36 +253,17 @@ std::size_t Writer::Next(char* out, std::size_t n) {
                 continue;
             }
         }
+        // Near the end of the piece or the text: a character at a time, the end of one that does
+        // not fit kept for the next piece.
         while (done < n && at_ < stop) {
-            char32_t c = p[at_++];
-            if (c < 0x80) {
-                out[done++] = static_cast<char>(c);
-                continue;
-            }
-            // A pair may end past the block: the next block starts after it.
-            if (Utf16::IsSurrogate(c)) {
-                c = Utf16::CombineSurrogates(static_cast<char16_t>(c), p[at_++]);
-            }
             char bytes[4];
-            unsigned length = 0;
-            const auto put = [&](char32_t bits) { bytes[length++] = static_cast<char>(bits); };
-            if (c < 0x800) {
-                put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
-            } else {
-                put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F));
-                put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+            const auto length = static_cast<std::size_t>(WriteRun(p, at_, at_ + 1, bytes) - bytes);
+            const std::size_t fits = std::min(length, n - done);
+            std::memcpy(out + done, bytes, fits);
+            done += fits;
+            for (cutAt_ = cutEnd_ = 0; cutEnd_ < length - fits; ++cutEnd_) {
+                cut_[cutEnd_] = bytes[fits + cutEnd_];
             }
-            if (n - done >= length) {
-                for (unsigned k = 0; k < length; ++k) out[done + k] = bytes[k];
-                done += length;
-                continue;
-            }
-            // Cut at the piece's end: the rest starts the next piece.
-            unsigned k = 0;
-            while (done < n) out[done++] = bytes[k++];
-            for (cutAt_ = cutEnd_ = 0; k < length; ++k) cut_[cutEnd_++] = bytes[k];
         }
     }
     return done;

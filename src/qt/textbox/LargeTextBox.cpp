@@ -59,14 +59,10 @@ void LargeTextBox::replaceAllText(const std::u16string& text, bool join) {
     afterWholeText(oldAnchor, oldCaret);
 }
 
-void LargeTextBox::replaceAllText(std::u16string&& text, bool join) {
-    replaceAllText(std::move(text), join, 0);
-}
-
-void LargeTextBox::replaceAllText(std::u16string&& lines, bool join, std::size_t lineLength) {
+void LargeTextBox::replaceAllText(std::u16string&& text, bool join, std::size_t lineLength) {
     keepPrimary();
     const std::size_t oldAnchor = anchor_, oldCaret = caret_;
-    text_.ReplaceAllOwned(std::move(lines), {anchor_, caret_}, join, lineLength);
+    text_.ReplaceAllOwned(std::move(text), {anchor_, caret_}, join, lineLength);
     afterWholeText(oldAnchor, oldCaret);
 }
 

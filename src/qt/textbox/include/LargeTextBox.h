@@ -51,11 +51,10 @@ class LargeTextBox : public QAbstractScrollArea {
     // (within the budget of LargeText::ReplaceAll). With join, a replacement right after another
     // one is part of its step, so that Ctrl+Z goes back to the text from before the first.
     void replaceAllText(const std::u16string& text, bool join);
-    // The same for a text the caller gives up: its storage becomes the box's.
-    void replaceAllText(std::u16string&& text, bool join);
-    // The same for lines of lineLength characters each followed by CR LF (see
+    // The same for a text the caller gives up: its storage becomes the box's. A lineLength other
+    // than 0 says it is lines of that many characters each followed by CR LF (see
     // LargeText::ReplaceAllOwned).
-    void replaceAllText(std::u16string&& lines, bool join, std::size_t lineLength);
+    void replaceAllText(std::u16string&& text, bool join, std::size_t lineLength = 0);
 
     // The same with LF line breaks, as Qt's plain-text boxes have them.
     QString toPlainText() const;

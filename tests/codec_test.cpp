@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 #include "Radix64Internal.h"
 #include "ReferenceCodec.h"
@@ -185,14 +186,14 @@ struct DecodeCase {
 TEST(DecodeText, Table) {
     const DecodeCase cases[] = {
         {u"", u""},
-        {u"abc", u""},  // under four characters
+        {u"abc", Latin1("i\xB7")},  // under four characters: a last group of three
         {u"QQ==", u"A"},
         {u"QUI=", u"AB"},
         {u"QUJD", u"ABC"},
         {u"SGVsbG8=", u"Hello"},
         {u"SGVs\r\nbG8=", u"Hello"},
         {u"Q Q = =", u"A"},
-        {u"QUJDQQ", u"ABC"},  // incomplete last group dropped
+        {u"QUJDQQ", u"ABCA"},  // a last group of two gives its byte
         {u"QQ==QUJD", u"AABC"},
         {u"====", std::u16string(1, u'\0')},
         {u"Q===", u"@"},
@@ -203,7 +204,7 @@ TEST(DecodeText, Table) {
         {u"6Q==", u"\u00E9"},
         {u"gIGNj5CdnyA=", u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178 "},
         {u"S\u0142GVsbG\U0001F6008=", u"Hello"},  // characters without a byte are skipped
-        {u"SGVs\uFF42G8=", u"Hel"},               // a full-width letter is not the letter
+        {u"SGVs\uFF42G8=", u"Hel\x1B"},  // a full-width letter is not the letter: "G8=" is left
         {u"SG\u00A0Vs", u"Hel"},
         {u"SGVs" + std::u16string(1, char16_t(0xD800)) + u"bG8=", u"Hello"},
     };
@@ -211,6 +212,91 @@ TEST(DecodeText, Table) {
         EXPECT_EQ(DecodeText(k.input), k.expected) << U8(k.input);
         EXPECT_EQ(DecodeText(k.input), Reference::Decode(k.input)) << U8(k.input);
     }
+}
+
+// A last group without its padding gives the bytes it carries, as if padded; one character left
+// over carries no whole byte.
+TEST(DecodeText, UnpaddedLastGroups) {
+    const DecodeCase cases[] = {
+        {u"SGVsbG8", u"Hello"},
+        {u"SGVsbA", u"Hell"},
+        {u"SGVsbG8\r\n", u"Hello"},
+        {u"QQ", u"A"},
+        {u"QUI", u"AB"},
+        {u"Q", u""},
+        {u"QUJDQ", u"ABC"},
+        {u"QQ=", u"A"},       // padding cut short: as "QQ=="
+        {u"QUJD==", u"ABC"},  // padding too long: "==" alone carries nothing
+        {u"SGVsbG8==", u"Hello"},
+        {u"Q=", u""},
+        {u"=Q", u""},
+        {u"=QQ", u"\x01\x04"},  // as "=QQ=", the value 64 under the masks
+        {u"Q Q", u"A"},
+        {u"QUJD QQ==QU", u"ABCAA"},  // after a padded group too
+        // A part whose padding was left off: its last two characters give one byte more.
+        {u"UnhGeA", u"RxFx"},
+    };
+    for (const DecodeCase& k : cases) {
+        EXPECT_EQ(DecodeText(k.input), k.expected) << U8(k.input);
+        EXPECT_EQ(DecodeText(k.input), Reference::Decode(k.input)) << U8(k.input);
+    }
+}
+
+// The URL-safe alphabet is the standard one with "-" and "_" for "+" and "/".
+TEST(DecodeUrlSafe, TakesDashAndUnderscoreAndNoPadding) {
+    const DecodeCase cases[] = {
+        {u"-_-_", Latin1("\xFB\xFF\xBF")},
+        {u"_-8", Latin1("\xFF\xEF")},
+        {u"+/-_", Latin1("\xFB")},  // "+" and "/" are not in it: skipped
+        {u"eyJhbGciOiJIUzI1NiJ9", u"{\"alg\":\"HS256\"}"},
+        {u"SGk", u"Hi"},
+        {u"SGk=", u"Hi"},
+    };
+    for (const DecodeCase& k : cases) {
+        EXPECT_EQ(mRadix64::DecodeUrlSafe(k.input), k.expected) << U8(k.input);
+    }
+    // Any text decodes as its standard twin would.
+    std::mt19937 random(4648);
+    const std::u16string pool = u"ABCXYZabcxyz0189-_+/= \r\n.";
+    for (int round = 0; round < 500; ++round) {
+        std::u16string text(random() % 30, u' ');
+        for (char16_t& c : text) c = pool[random() % pool.size()];
+        std::u16string twin = text;
+        for (char16_t& c : twin) {
+            c = c == u'-' ? u'+' : c == u'_' ? u'/' : c == u'+' || c == u'/' ? u'.' : c;
+        }
+        EXPECT_EQ(mRadix64::DecodeUrlSafe(text), DecodeText(twin)) << U8(text);
+    }
+}
+
+TEST(CountSkipped, CountsWhatIsNotBase64AndSaysWhereTheFirstIs) {
+    const struct {
+        std::u16string text;
+        std::size_t count, nonSpace, line, column;
+        mRadix64::Alphabet alphabet = mRadix64::Alphabet::Standard;
+    } cases[] = {
+        {u"", 0, 0, 0, 0},
+        {u"SGVs bG8=\r\n\tQQ==\f\v", 0, 12, 0, 0},
+        {u"QUJD\r\nQU-D", 1, 8, 2, 3},
+        {u"ab\rc!\nd\r\n!", 2, 6, 2, 2},  // a lone CR and a lone LF end lines too
+        {u"\U0001F600x\u00E9", 3, 4, 1, 1},
+        {u"xy\U0001F600\u00E9", 3, 5, 1, 3},
+        {u"Hello, world.", 2, 12, 1, 6},
+        {u"eyJh.bGci-_", 1, 11, 1, 5, mRadix64::Alphabet::UrlSafe},
+        {u"ab+/", 2, 4, 1, 3, mRadix64::Alphabet::UrlSafe},
+    };
+    for (const auto& c : cases) {
+        const mRadix64::Skipped skipped = mRadix64::CountSkipped(c.text, c.alphabet);
+        EXPECT_EQ(skipped.count, c.count) << U8(c.text);
+        EXPECT_EQ(skipped.nonSpace, c.nonSpace) << U8(c.text);
+        EXPECT_EQ(skipped.line, c.line) << U8(c.text);
+        EXPECT_EQ(skipped.column, c.column) << U8(c.text);
+        EXPECT_EQ(skipped.first == std::u16string::npos, c.count == 0) << U8(c.text);
+    }
+    // A tenth is not more than a tenth.
+    EXPECT_FALSE(mRadix64::CountSkipped(u"QUJDQUJDQ!").MostlyNotBase64());
+    EXPECT_TRUE(mRadix64::CountSkipped(u"QUJDQUJD!!").MostlyNotBase64());
+    EXPECT_TRUE(mRadix64::CountSkipped(u"Dear John, thank you.").MostlyNotBase64());
 }
 
 TEST(DecodeText, PaddingInEveryPositionMatchesTheReference) {

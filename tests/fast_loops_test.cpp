@@ -185,6 +185,40 @@ TEST_P(FastCodec, EveryByteDecodesToItsCharacterInEveryPosition) {
     }
 }
 
+// What a decoding skips, counted one character at a time by the rules.
+void ExpectSkippedAgrees(const std::u16string& text) {
+    const std::u16string alphabet = kAlphabet + u"=";
+    const std::u16string spaces = u" \t\r\n\v\f";
+    std::size_t count = 0, nonSpace = 0, first = std::u16string::npos;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (spaces.find(text[k]) != std::u16string::npos) continue;
+        ++nonSpace;
+        if (alphabet.find(text[k]) != std::u16string::npos) continue;
+        if (count++ == 0) first = k;
+    }
+    const mRadix64::Skipped skipped = mRadix64::CountSkipped(text);
+    EXPECT_EQ(skipped.count, count) << U8(text);
+    EXPECT_EQ(skipped.nonSpace, nonSpace) << U8(text);
+    EXPECT_EQ(skipped.first, first) << U8(text);
+}
+
+TEST_P(FastCodec, CountSkippedAgreesWithACountByHand) {
+    std::mt19937 random(10);
+    const std::u16string pool = kAlphabet + kAlphabet + u"==\r\n \t\v\f\b-._" + kTricky;
+    for (std::size_t length = 0; length < 300; ++length) {
+        ExpectSkippedAgrees(RandomText(random, length, pool));
+    }
+    // One character outside the alphabet in every position of the first blocks.
+    const std::u16string base = RandomText(random, 100, kAlphabet);
+    for (char16_t c : kTricky + u"\x08-_.") {
+        for (std::size_t at = 0; at < 70; ++at) {
+            std::u16string text = base;
+            text[at] = c;
+            ExpectSkippedAgrees(text);
+        }
+    }
+}
+
 // The plain encoding cut into lines of lineLength characters, each followed by CR LF; for 0, as
 // it is.
 std::u16string WrapByHand(const std::u16string& plain, std::size_t lineLength) {

@@ -239,7 +239,7 @@ TEST_F(Form1Test, DecodeCases) {
         {u"SGVsbG8=", u"Hello", {}, {}},
         {u"S G V s b G 8 =", u"Hello", {}, {}},
         {u"", u"", {}, {}},
-        {u"SGV", u"", {}, {}},
+        {u"SGV", u"He", {}, {}},  // a last group without padding gives its bytes
         // A header and a trailer, each behind a blank line.
         {u"-head: x\r\n\r\nSGVsbG8=\r\n\r\ntrailer",
          u"Hello",
@@ -250,9 +250,9 @@ TEST_F(Form1Test, DecodeCases) {
          u"Hello",
          {kHeaderMessage, kTailMessage},
          {u"SGVsbG8=\r\n\r\ntrailer", u"SGVsbG8=\r\n\r\ntrailer"}},
-        // No "-" first: the header's letters are decoded too.
+        // No "-" first: the header's letters are decoded too (and the trailer's last three).
         {u"head\r\n\r\nSGVsbG8=\r\n\r\ntrailer",
-         u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2",
+         u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2\u2022\u00EA",
          {},
          {}},
         // No blank line at all: everything is decoded.

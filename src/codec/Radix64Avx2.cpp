@@ -291,6 +291,62 @@ OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
     }
 }
 
+namespace {
+
+// A mask of the 16-bit characters within [low, low + span].
+OSTRANE_AVX2 inline __m256i InRange(__m256i c, short low, short span) {
+    const __m256i u = _mm256_sub_epi16(c, _mm256_set1_epi16(low));
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(u, _mm256_set1_epi16(span)), u);
+}
+
+// Masks of the characters a decoding takes (the alphabet and "=") or passes as white space
+// (space, and tab to carriage return: 9 to 13).
+OSTRANE_AVX2 inline void Classify(__m256i c, __m256i c62, __m256i c63, __m256i& taken,
+                                  __m256i& space) {
+    const __m256i letters = _mm256_or_si256(InRange(c, 'A', 25), InRange(c, 'a', 25));
+    const __m256i others =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(c, c62), _mm256_cmpeq_epi16(c, c63)),
+                        _mm256_cmpeq_epi16(c, _mm256_set1_epi16('=')));
+    taken = _mm256_or_si256(_mm256_or_si256(letters, InRange(c, '0', 9)), others);
+    space = _mm256_or_si256(_mm256_cmpeq_epi16(c, _mm256_set1_epi16(' ')), InRange(c, 9, 4));
+}
+
+// The masks of 32 characters as one bit each, in order.
+OSTRANE_AVX2 inline std::uint32_t Bits(__m256i first, __m256i second) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), 0xD8)));
+}
+
+}  // namespace
+
+__attribute__((target("avx2,popcnt"))) std::size_t CountSkippedAvx2(
+    const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet, Skipped& skipped,
+    std::size_t& firstAt) {
+    const __m256i c62 = _mm256_set1_epi16(static_cast<short>(Char62(alphabet)));
+    const __m256i c63 = _mm256_set1_epi16(static_cast<short>(Char63(alphabet)));
+    std::size_t count = 0, spaces = 0;
+    std::size_t k = from;
+    for (; k + 32 <= to; k += 32) {
+        __m256i takenA, spaceA, takenB, spaceB;
+        Classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k)), c62, c63, takenA,
+                 spaceA);
+        Classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k + 16)), c62, c63,
+                 takenB, spaceB);
+        const std::uint32_t space = Bits(spaceA, spaceB);
+        const std::uint32_t skippedHere = ~(Bits(takenA, takenB) | space);
+        if (skippedHere != 0) {
+            if (firstAt == std::u16string::npos) {
+                firstAt = k + static_cast<std::size_t>(__builtin_ctz(skippedHere));
+            }
+            count += static_cast<std::size_t>(__builtin_popcount(skippedHere));
+        }
+        spaces += static_cast<std::size_t>(__builtin_popcount(space));
+    }
+    skipped.count += count;
+    skipped.nonSpace += k - from - spaces;
+    return k;
+}
+
 }  // namespace mRadix64::detail
 
 #endif  // OSTRANE_X86_KERNELS

@@ -25,8 +25,9 @@ inline constexpr std::int16_t kNotInAlphabet = -1;
 // Fills EncodeTable with "A"-"Z", "a"-"z", "0"-"9", "+", "/".
 void BuildEncodeTable();
 
-// Fills DecodeTable as the inverse of EncodeTable, with "=" as kPadValue.
-void BuildDecodeTable();
+// Fills DecodeTable as the inverse of EncodeTable (or of the URL-safe alphabet), with "=" as
+// kPadValue.
+void BuildDecodeTable(Alphabet alphabet = Alphabet::Standard);
 
 // Three bytes hold four 6-bit values:
 //
@@ -62,7 +63,7 @@ namespace detail {
 
 // Calls store(character code, index) for the alphabet in order, index 0 to 63.
 template <typename Store>
-void ForEachAlphabetChar(Store store) {
+void ForEachAlphabetChar(Store store, Alphabet alphabet = Alphabet::Standard) {
     int index = 0;
     auto range = [&](char first, char last) {
         for (char c = first; c <= last; ++c) store(static_cast<unsigned char>(c), index++);
@@ -70,8 +71,17 @@ void ForEachAlphabetChar(Store store) {
     range('A', 'Z');
     range('a', 'z');
     range('0', '9');
-    range('+', '+');
-    range('/', '/');
+    const bool urlSafe = alphabet == Alphabet::UrlSafe;
+    range(urlSafe ? '-' : '+', urlSafe ? '-' : '+');
+    range(urlSafe ? '_' : '/', urlSafe ? '_' : '/');
+}
+
+// The characters of values 62 and 63.
+constexpr char16_t Char62(Alphabet alphabet) {
+    return alphabet == Alphabet::UrlSafe ? u'-' : u'+';
+}
+constexpr char16_t Char63(Alphabet alphabet) {
+    return alphabet == Alphabet::UrlSafe ? u'_' : u'/';
 }
 
 // Throws the EncodeError for the character at position.
@@ -138,6 +148,16 @@ void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t las
 void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
                       EncodeOut& out);
 void DecodeChars(DecodeState& s, std::size_t stop);
+// Once the input is over: the bytes a last group of two or three characters carries, as if it
+// were padded (at least two of them alphabet characters); a single left-over value gives
+// nothing. Needs room for three characters at the output.
+void DecodeTail(DecodeState& s);
+
+// What a decoding skips of text[from, to), added to the counts in skipped (first and its line
+// and column are left to the caller: firstAt gets the index of the first skipped character
+// seen, when it has none yet).
+void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
+                       Skipped& skipped, std::size_t& firstAt);
 
 // The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the
 // rest to the portable loops.
@@ -152,6 +172,10 @@ std::size_t EncodeByteGroupsAvx2(const unsigned char* bytes, std::size_t first, 
                                  EncodeOut& out);
 // Decodes while no quad is half filled; needs 32 characters of room beyond the output.
 void DecodeAvx2(DecodeState& s);
+// CountSkippedChars for whole blocks of 32 characters from `from` on; returns where it stopped
+// (fewer than 32 characters remain from there).
+std::size_t CountSkippedAvx2(const char16_t* text, std::size_t from, std::size_t to,
+                             Alphabet alphabet, Skipped& skipped, std::size_t& firstAt);
 #endif
 
 }  // namespace detail

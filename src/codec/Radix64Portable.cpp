@@ -106,4 +106,49 @@ void DecodeChars(DecodeState& s, std::size_t stop) {
     }
 }
 
+void DecodeTail(DecodeState& s) {
+    std::size_t values = 0;
+    for (std::size_t k = 0; k < s.j; ++k) values += s.quad[k] != kPadValue;
+    if (s.j >= 2 && values >= 2) {
+        for (std::size_t k = s.j; k < 4; ++k) s.quad[k] = kPadValue;
+        EmitQuad(s);
+    }
+    s.j = 0;
+}
+
+namespace {
+
+// How a decoding sees each ASCII character; every other character is skipped.
+enum CharKind : unsigned char { kSkipped, kInAlphabet, kWhiteSpace };
+
+std::array<CharKind, 128> KindsOf(Alphabet alphabet) {
+    std::array<CharKind, 128> kinds{};
+    ForEachAlphabetChar([&](unsigned char c, int) { kinds[c] = kInAlphabet; }, alphabet);
+    kinds['='] = kInAlphabet;
+    for (char c : {' ', '\t', '\r', '\n', '\v', '\f'})
+        kinds[static_cast<unsigned char>(c)] = kWhiteSpace;
+    return kinds;
+}
+
+}  // namespace
+
+void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
+                       Skipped& skipped, std::size_t& firstAt) {
+    static const std::array<CharKind, 128> standard = KindsOf(Alphabet::Standard);
+    static const std::array<CharKind, 128> urlSafe = KindsOf(Alphabet::UrlSafe);
+    const CharKind* kinds = (alphabet == Alphabet::UrlSafe ? urlSafe : standard).data();
+    std::size_t count = 0, spaces = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const char16_t c = text[k];
+        const CharKind kind = c < 128 ? kinds[c] : kSkipped;
+        if (kind == kSkipped) {
+            if (firstAt == std::u16string::npos) firstAt = k;
+            ++count;
+        }
+        spaces += kind == kWhiteSpace;
+    }
+    skipped.count += count;
+    skipped.nonSpace += to - from - spaces;
+}
+
 }  // namespace mRadix64::detail

@@ -61,10 +61,11 @@ void BuildEncodeTable() {
         [](unsigned char c, int index) { EncodeTable[static_cast<std::size_t>(index)] = c; });
 }
 
-void BuildDecodeTable() {
+void BuildDecodeTable(Alphabet alphabet) {
     DecodeTable.fill(kNotInAlphabet);
     ForEachAlphabetChar(
-        [](unsigned char c, int index) { DecodeTable[c] = static_cast<std::int16_t>(index); });
+        [](unsigned char c, int index) { DecodeTable[c] = static_cast<std::int16_t>(index); },
+        alphabet);
     DecodeTable[static_cast<unsigned char>('=')] = kPadValue;
 }
 
@@ -204,15 +205,20 @@ Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength) {
     return EncodeBytesAs(bytes, lineLength, true);
 }
 
-std::u16string DecodeText(const std::u16string& text) {
+namespace {
+
+std::u16string Decode(const std::u16string& text, Alphabet alphabet) {
     const std::size_t length = text.size();
-    if (length < 4) return {};
-    BuildDecodeTable();
-    // At most length / 4 groups complete, each giving at most three bytes. The loops decode a
-    // slice of the text at a time into a buffer that stays in the cache (the vector loop writes
-    // up to 32 characters past what it keeps), and the result grows by what they kept.
+    BuildDecodeTable(alphabet);
+    // The vector loop knows the standard alphabet only; URL-safe texts are tokens of a few
+    // hundred characters.
+    const bool vector = UseAvx2() && alphabet == Alphabet::Standard;
+    // At most length / 4 groups complete, each giving at most three bytes, and a last one of two
+    // or three characters gives one or two more. The loops decode a slice of the text at a time
+    // into a buffer that stays in the cache (the vector loop writes up to 32 characters past
+    // what it keeps), and the result grows by what they kept.
     std::u16string result;
-    result.reserve(3 * (length / 4));
+    result.reserve(3 * (length / 4) + 2);
     constexpr std::size_t kSlice = 4096;
     char16_t chunk[kSlice / 4 * 3 + 64];
     // A slice holds whole vector blocks, and the buffer the vector loop's overrun past the most
@@ -223,13 +229,45 @@ std::u16string DecodeText(const std::u16string& text) {
         state.length = std::min(length, state.pos + kSlice);
         state.out = chunk;
 #ifdef OSTRANE_X86_KERNELS
-        if (UseAvx2()) detail::DecodeAvx2(state);
+        if (vector) detail::DecodeAvx2(state);
+#else
+        (void)vector;
 #endif
         detail::DecodeChars(state, state.length);
         result.append(chunk, static_cast<std::size_t>(state.out - chunk));
     }
-    // Values left in an incomplete quad are dropped.
+    state.out = chunk;
+    detail::DecodeTail(state);
+    result.append(chunk, static_cast<std::size_t>(state.out - chunk));
     return result;
+}
+
+}  // namespace
+
+std::u16string DecodeText(const std::u16string& text) {
+    return Decode(text, Alphabet::Standard);
+}
+
+std::u16string DecodeUrlSafe(const std::u16string& text) {
+    return Decode(text, Alphabet::UrlSafe);
+}
+
+Skipped CountSkipped(std::u16string_view text, Alphabet alphabet) {
+    Skipped skipped;
+    std::size_t done = 0;
+#ifdef OSTRANE_X86_KERNELS
+    if (UseAvx2()) {
+        done =
+            detail::CountSkippedAvx2(text.data(), 0, text.size(), alphabet, skipped, skipped.first);
+    }
+#endif
+    detail::CountSkippedChars(text.data(), done, text.size(), alphabet, skipped, skipped.first);
+    if (skipped.count > 0) {
+        const Utf16::LineAndColumn at = Utf16::LineAndColumnOf(text, skipped.first);
+        skipped.line = at.line;
+        skipped.column = at.column;
+    }
+    return skipped;
 }
 
 }  // namespace mRadix64

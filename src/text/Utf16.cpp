@@ -80,6 +80,20 @@ std::optional<std::string> ToUtf8(std::u16string_view text) {
     return std::nullopt;
 }
 
+LineAndColumn LineAndColumnOf(std::u16string_view text, std::size_t position) {
+    LineAndColumn at{1, 1};
+    for (std::size_t k = 0; k < position && k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\n' || (c == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
+            ++at.line;
+            at.column = 1;
+        } else if (c != u'\r' && !IsSecondOfPair(text, k)) {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
 // Eight characters at a time where the processor allows: the texts are megabytes long and nearly
 // all of them are not c.
 std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c) {

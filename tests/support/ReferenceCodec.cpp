@@ -55,18 +55,10 @@ std::optional<std::u16string> Encode(const std::u16string& text) {
 }
 
 std::u16string Decode(const std::u16string& text) {
-    if (text.size() < 4) return u"";
     std::u16string out;
     int quad[4];
     int j = 0;
-    for (char16_t c : text) {
-        const auto byte = ByteOf(c);
-        if (!byte) continue;
-        const int v = ValueOf(*byte);
-        if (v < 0) continue;
-        quad[j++] = v;
-        if (j < 4) continue;
-        j = 0;
+    const auto emit = [&] {
         const unsigned char bytes[3] = {
             static_cast<unsigned char>((quad[0] << 2 | (quad[1] >> 4 & 3)) & 255),
             static_cast<unsigned char>(((quad[1] & 15) << 4 | (quad[2] >> 2 & 15)) & 255),
@@ -75,6 +67,24 @@ std::u16string Decode(const std::u16string& text) {
         if (quad[3] == 64) --keep;
         if (quad[2] == 64) --keep;
         for (std::size_t e = 0; e < keep; ++e) out += CharOf(bytes[e]);
+    };
+    for (char16_t c : text) {
+        const auto byte = ByteOf(c);
+        if (!byte) continue;
+        const int v = ValueOf(*byte);
+        if (v < 0) continue;
+        quad[j++] = v;
+        if (j < 4) continue;
+        j = 0;
+        emit();
+    }
+    // A last group of two or three characters, two of them at least in the alphabet proper, is
+    // read as if padded.
+    int letters = 0;
+    for (int k = 0; k < j; ++k) letters += quad[k] != 64;
+    if (letters >= 2) {
+        for (int k = j; k < 4; ++k) quad[k] = 64;
+        emit();
     }
     return out;
 }

@@ -68,12 +68,34 @@ using ByteSource = std::function<void(unsigned char* out, std::size_t count)>;
 Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_t lineLength,
                           bool withLines);
 
+// The two alphabets of RFC 4648: the standard one ("+" and "/" for values 62 and 63) and the
+// URL-safe one of its section 5 ("-" and "_"), which web tokens use, mostly without padding.
+enum class Alphabet { Standard, UrlSafe };
+
 // The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
-// - a text shorter than 4 characters gives "";
 // - characters outside the alphabet (or without a byte at all) are skipped;
 // - "=" counts as the value 64 wherever it stands; a group ending in "=" gives two bytes, one
 //   ending in "==" gives one, and the next group follows with no hole;
-// - an incomplete last group is dropped.
+// - a last group of two or three characters gives the one or two bytes it carries, as if it
+//   were padded (when at least two of them are alphabet characters, not "="); a single
+//   character left over carries no whole byte and gives nothing.
 std::u16string DecodeText(const std::u16string& text);
+// The same in the URL-safe alphabet ("+" and "/" are skipped there like any other character).
+std::u16string DecodeUrlSafe(const std::u16string& text);
+
+// What a decoding skips of a text: the characters outside the alphabet other than white space
+// (space, tab, line breaks, form feed, vertical tab), "=" counting as inside. One pass, in
+// vector code where the processor has it: it is meant to run beside every decoding.
+struct Skipped {
+    std::size_t count = 0;     // characters skipped that are not white space
+    std::size_t nonSpace = 0;  // characters that are not white space
+    // The first of them: its index, and its line and column counted from 1 as a message shows
+    // them (Utf16::LineAndColumn); npos and 0, 0 when none was skipped.
+    std::size_t first = std::u16string::npos;
+    std::size_t line = 0, column = 0;
+    // More than a tenth of the text (white space aside) is not Base64.
+    bool MostlyNotBase64() const { return count * 10 > nonSpace; }
+};
+Skipped CountSkipped(std::u16string_view text, Alphabet alphabet = Alphabet::Standard);
 
 }  // namespace mRadix64

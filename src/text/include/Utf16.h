@@ -54,6 +54,14 @@ std::u16string FromUtf8Lossy(std::string_view bytes);
 // The UTF-8 of well-formed UTF-16; nothing when it has an unpaired surrogate.
 std::optional<std::string> ToUtf8(std::u16string_view text);
 
+// Where a position of a text is, as messages name places: lines and columns counted from 1, a
+// CR LF, a lone CR and a lone LF each ending a line, and a surrogate pair one column (the CR of
+// a CR LF and the second half of a pair have no column of their own). Linear in position.
+struct LineAndColumn {
+    std::size_t line, column;
+};
+LineAndColumn LineAndColumnOf(std::u16string_view text, std::size_t position);
+
 // The first position from `from` on that holds c, or n.
 std::size_t Find(const char16_t* text, std::size_t from, std::size_t n, char16_t c);
 // The first position from `from` on that holds CR or LF, or n.

@@ -266,6 +266,11 @@ TEST(MimeHeader, TheCharsetOfContentType) {
         {"no Content-Type", u"Content-Disposition: inline; charset=utf-8", std::nullopt},
         {"two: the first counts", u"Content-Type: text/plain; charset=utf-8; charset=latin1",
          u"utf-8"},
+        // Parameters hold no encoded words (RFC 2047, section 5): read as written.
+        {"an encoded word is no charset",
+         u"Content-Type: text/plain; charset=\"=?us-ascii?q?utf-8?=\"", u"=?us-ascii?q?utf-8?="},
+        {"nor in sections", u"Content-Type: text/plain; charset*0=\"=?utf-8?q?koi8-r?=\"",
+         u"=?utf-8?q?koi8-r?="},
     };
     for (const auto& c : cases) {
         const std::optional<std::u16string> charset = MimeHeader::ContentCharset(c.header);

@@ -16,14 +16,16 @@ using View = std::u16string_view;
 
 Charset CharsetNamed(View name) {
     if (name.empty()) return Charset::Windows1252;
-    for (const char* label : {"utf-8", "utf8"}) {
-        if (EqualsNoCase(name, label)) return Charset::Utf8;
+    const Charsets::Charset* charset = Charsets::Find(name);
+    if (!charset) return Charset::Unknown;
+    switch (charset->kind) {
+        case Charsets::Kind::Utf8:
+            return Charset::Utf8;
+        case Charsets::Kind::Windows1252:
+            return Charset::Windows1252;
+        default:
+            return Charset::Unknown;
     }
-    for (const char* label : {"us-ascii", "ascii", "iso-8859-1", "iso8859-1", "iso_8859-1",
-                              "latin1", "l1", "windows-1252", "cp1252", "x-cp1252"}) {
-        if (EqualsNoCase(name, label)) return Charset::Windows1252;
-    }
-    return Charset::Unknown;
 }
 
 std::vector<Field> Fields(View header) {
@@ -119,15 +121,16 @@ std::optional<std::string> PercentDecoded(View v) {
     return bytes;
 }
 
-// Splits charset'language'rest; without both quotes, the whole is the rest.
-View SplitCharset(View v, Charset& charset) {
+// Splits charset'language'rest; without both quotes, the whole is the rest (and the charset
+// empty, which reads as Windows-1252).
+View SplitCharset(View v, View& charset) {
     const std::size_t first = v.find(u'\'');
     const std::size_t second = first == View::npos ? View::npos : v.find(u'\'', first + 1);
     if (second == View::npos) {
-        charset = Charset::Windows1252;
+        charset = View();
         return v;
     }
-    charset = CharsetNamed(v.substr(0, first));
+    charset = v.substr(0, first);
     return v.substr(second + 1);
 }
 
@@ -146,14 +149,15 @@ std::optional<std::size_t> SectionNumber(View digits) {
 
 // The numbered sections joined, when section 0 is there.
 std::optional<std::u16string> JoinSections(const std::vector<const Parameter*>& sections,
-                                           const std::vector<bool>& encoded) {
+                                           const std::vector<bool>& encoded, EncodedWords words,
+                                           const MimeWords::Reader& reader) {
     std::optional<std::u16string> out = std::u16string();
-    Charset charset = Charset::Windows1252;
+    View charset;
     std::string pending;
     bool anyEncoded = false;
     auto flush = [&] {
         if (pending.empty() || !out) return;
-        std::optional<std::u16string> decoded = MimeWords::DecodeBytes(pending, charset);
+        std::optional<std::u16string> decoded = MimeWords::DecodeBytes(pending, charset, reader);
         if (decoded) {
             *out += *decoded;
         } else {
@@ -175,7 +179,9 @@ std::optional<std::u16string> JoinSections(const std::vector<const Parameter*>& 
         }
     }
     flush();
-    if (out && !anyEncoded) out = MimeWords::DecodeEncodedWords(*out);
+    if (out && !anyEncoded && words == EncodedWords::Decoded) {
+        out = MimeWords::DecodeWords(*out, reader).text;
+    }
     return out;
 }
 
@@ -215,7 +221,9 @@ std::vector<Parameter> Parameters(View v) {
 }
 
 std::optional<std::u16string> ParameterValue(const std::vector<Parameter>& parameters,
-                                             std::string_view base) {
+                                             std::string_view base, EncodedWords words,
+                                             CharsetConverter* converter) {
+    const MimeWords::Reader reader{converter, true};
     // Sections must run from 0 without a gap, so no number reaches the count of parameters.
     std::vector<const Parameter*> sections(parameters.size(), nullptr);
     std::vector<bool> encoded(parameters.size(), false);
@@ -242,19 +250,23 @@ std::optional<std::u16string> ParameterValue(const std::vector<Parameter>& param
     }
 
     if (!sections.empty() && sections[0]) {
-        if (std::optional<std::u16string> joined = JoinSections(sections, encoded)) return joined;
+        if (std::optional<std::u16string> joined = JoinSections(sections, encoded, words, reader)) {
+            return joined;
+        }
     }
     if (extended) {
-        Charset charset;
+        View charset;
         const View value = SplitCharset(extended->value, charset);
         if (std::optional<std::string> bytes = PercentDecoded(value)) {
-            if (std::optional<std::u16string> decoded = MimeWords::DecodeBytes(*bytes, charset)) {
+            if (std::optional<std::u16string> decoded =
+                    MimeWords::DecodeBytes(*bytes, charset, reader)) {
                 return decoded;
             }
         }
     }
-    if (plain) return MimeWords::DecodeEncodedWords(plain->value);
-    return std::nullopt;
+    if (!plain) return std::nullopt;
+    if (words == EncodedWords::AsWritten) return plain->value;
+    return MimeWords::DecodeWords(plain->value, reader).text;
 }
 
 std::optional<std::u16string> ContentCharset(View header) {

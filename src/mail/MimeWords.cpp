@@ -9,8 +9,6 @@
 
 namespace MimeWords {
 
-using MimeHeader::Charset;
-
 bool EqualsNoCase(View a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k) {
@@ -32,15 +30,33 @@ int HexValue(char16_t c) {
     return -1;
 }
 
-std::optional<std::u16string> DecodeBytes(const std::string& bytes, Charset charset) {
-    switch (charset) {
-        case Charset::Utf8:
-            return Utf16::FromUtf8(bytes);
-        case Charset::Windows1252:
-            return Windows1252::FromBytes(bytes);
-        default:
-            return std::nullopt;
-    }
+namespace {
+
+// What became of bytes in a charset.
+enum class Outcome { Read, Unreadable, Broken };
+
+Outcome ReadBytes(std::string_view bytes, View label, const Reader& reader, std::u16string& text,
+                  std::size_t& badBytes) {
+    const Charsets::Charset* charset =
+        label.empty() ? Charsets::Find(std::string_view("windows-1252")) : Charsets::Find(label);
+    if (!charset) return Outcome::Unreadable;
+    std::optional<CharsetReading> reading = Charsets::Read(*charset, bytes, reader.converter);
+    if (!reading) return Outcome::Unreadable;
+    if (reading->badBytes != 0 && reader.strict) return Outcome::Broken;
+    text = std::move(reading->text);
+    badBytes += reading->badBytes;
+    return Outcome::Read;
+}
+
+}  // namespace
+
+std::optional<std::u16string> DecodeBytes(std::string_view bytes, View charset,
+                                          const Reader& reader, std::size_t* badBytes) {
+    std::u16string text;
+    std::size_t bad = 0;
+    if (ReadBytes(bytes, charset, reader, text, bad) != Outcome::Read) return std::nullopt;
+    if (badBytes) *badBytes += bad;
+    return text;
 }
 
 namespace {
@@ -81,11 +97,11 @@ std::optional<std::string> WordBytes(char16_t encoding, View text) {
 
 struct EncodedWord {
     std::size_t end;  // just past the closing "?="
-    Charset charset;
+    View charset;     // as written, less an RFC 2231 language
     std::string bytes;
 };
 
-// The encoded word starting at "=?" at start, if there is a valid one.
+// The encoded word starting at "=?" at start, if there is one of valid form.
 std::optional<EncodedWord> ReadEncodedWord(View text, std::size_t start) {
     const std::size_t limit = std::min(text.size(), start + kMaxEncodedWord);
     std::size_t q1 = start + 2;
@@ -97,33 +113,55 @@ std::optional<EncodedWord> ReadEncodedWord(View text, std::size_t start) {
     while (end + 1 < limit && !(text[end] == u'?' && text[end + 1] == u'=') && !IsSpace(text[end]))
         ++end;
     if (end + 1 >= limit || text[end] != u'?' || text[end + 1] != u'=') return std::nullopt;
-    View charsetName = text.substr(start + 2, q1 - start - 2);
-    charsetName = charsetName.substr(0, charsetName.find(u'*'));  // RFC 2231 language suffix
-    const Charset charset = MimeHeader::CharsetNamed(charsetName);
-    if (charset == Charset::Unknown) return std::nullopt;
+    View charset = text.substr(start + 2, q1 - start - 2);
+    charset = charset.substr(0, charset.find(u'*'));  // RFC 2231 language suffix
     std::optional<std::string> bytes = WordBytes(encoding, text.substr(q1 + 3, end - q1 - 3));
     if (!bytes) return std::nullopt;
     return EncodedWord{end + 2, charset, std::move(*bytes)};
 }
 
+// Two labels name one charset: the same one of the table, or the same unknown name.
+bool SameCharset(View a, View b) {
+    const Charsets::Charset* first = Charsets::Find(a);
+    if (first || Charsets::Find(b)) return first == Charsets::Find(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (Lower(a[k]) != Lower(b[k])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::u16string DecodeEncodedWords(View text) {
-    std::u16string out;
+Words DecodeWords(View text, const Reader& reader) {
+    Words result;
+    std::u16string& out = result.text;
     std::size_t i = 0;
-    std::size_t runStart = 0, runEnd = 0;
+    std::size_t runStart = 0, runEnd = 0, runWords = 0;
     std::string runBytes;
-    Charset runCharset = Charset::Unknown;
+    View runCharset;
     bool inRun = false;
+    // Ends the run of words: decoded, or as written. False when it stays as written.
     auto flush = [&] {
-        if (!inRun) return;
-        if (auto decoded = DecodeBytes(runBytes, runCharset)) {
-            out += *decoded;
-        } else {
-            out += text.substr(runStart, runEnd - runStart);
-        }
-        runBytes.clear();
+        if (!inRun) return true;
         inRun = false;
+        std::u16string decoded;
+        const Outcome outcome = ReadBytes(runBytes, runCharset, reader, decoded, result.badBytes);
+        runBytes.clear();
+        if (outcome == Outcome::Read) {
+            out += decoded;
+            result.decoded += runWords;
+            return true;
+        }
+        out += text.substr(runStart, runEnd - runStart);
+        if (outcome == Outcome::Unreadable) {
+            bool named = false;
+            for (const std::u16string& name : result.unreadCharsets) {
+                named = named || SameCharset(name, runCharset);
+            }
+            if (!named) result.unreadCharsets.emplace_back(runCharset);
+        }
+        return false;
     };
     while (i < text.size()) {
         const std::size_t start = text.find(u"=?", i);
@@ -137,20 +175,34 @@ std::u16string DecodeEncodedWords(View text) {
         }
         const View between = text.substr(i, start - i);
         const bool adjacent = inRun && Trim(between).empty();
-        if (!adjacent || word->charset != runCharset) flush();
-        if (!adjacent) out += between;
+        bool dropBetween = adjacent;
+        if (!adjacent || !SameCharset(word->charset, runCharset)) {
+            // White space between adjacent words goes, unless the word before stays as written.
+            if (!flush()) dropBetween = false;
+        }
+        if (!dropBetween) out += between;
         if (!inRun) {
             runStart = start;
             runCharset = word->charset;
+            runWords = 0;
             inRun = true;
         }
         runBytes += word->bytes;
+        ++runWords;
         runEnd = word->end;
         i = word->end;
     }
     flush();
     out += text.substr(i);
-    return out;
+    return result;
+}
+
+bool HasEncodedWord(View text) {
+    for (std::size_t start = text.find(u"=?"); start != View::npos;
+         start = text.find(u"=?", start + 2)) {
+        if (ReadEncodedWord(text, start)) return true;
+    }
+    return false;
 }
 
 }  // namespace MimeWords

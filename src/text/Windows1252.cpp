@@ -34,7 +34,7 @@ constexpr std::array<std::int16_t, 65536> MakeCharToByte() {
 constinit const std::array<char16_t, 256> kByteToChar = MakeByteToChar();
 constinit const std::array<std::int16_t, 65536> kCharToByte = MakeCharToByte();
 
-std::u16string FromBytes(const std::string& bytes) {
+std::u16string FromBytes(std::string_view bytes) {
     std::u16string text(bytes.size(), u'\0');
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         text[k] = kByteToChar[static_cast<unsigned char>(bytes[k])];

@@ -4,4 +4,5 @@ set(OSTRANE_PLAIN_TEST_SUPPORT
     ${CMAKE_CURRENT_LIST_DIR}/TestText.cpp ${CMAKE_CURRENT_LIST_DIR}/TestText.h
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceCodec.cpp ${CMAKE_CURRENT_LIST_DIR}/ReferenceCodec.h
     ${CMAKE_CURRENT_LIST_DIR}/MailParts.cpp ${CMAKE_CURRENT_LIST_DIR}/MailParts.h
+    ${CMAKE_CURRENT_LIST_DIR}/CharsetReadings.cpp ${CMAKE_CURRENT_LIST_DIR}/CharsetReadings.h
     ${CMAKE_CURRENT_LIST_DIR}/FakeWindow.h)

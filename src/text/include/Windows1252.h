@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Windows1252 {
 
@@ -35,7 +36,7 @@ inline char16_t ToChar(unsigned char b) {
 
 // Whole-string conversions. FromBytes never fails; ToBytes returns nothing when any character has
 // no byte (callers that must say which character use ToByte themselves).
-std::u16string FromBytes(const std::string& bytes);
+std::u16string FromBytes(std::string_view bytes);
 std::optional<std::string> ToBytes(const std::u16string& text);
 
 }  // namespace Windows1252

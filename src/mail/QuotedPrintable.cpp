@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "QuotedPrintable.h"
+
+#include "MimeWords.h"
+#include "Utf16.h"
+
+namespace QuotedPrintable {
+namespace {
+
+// The UTF-8 of the character at text[k] (a pair, or U+FFFD for an unpaired surrogate); returns
+// the code units it took.
+std::size_t AppendUtf8(std::u16string_view text, std::size_t k, std::string& out) {
+    char32_t c = Utf16::CodePointAt(text, k);
+    const std::size_t units = c >= 0x10000 ? 2 : 1;
+    if (Utf16::IsSurrogate(c)) c = 0xFFFD;
+    const auto put = [&](unsigned value) { out += static_cast<char>(value); };
+    if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+    }
+    put(0x80 | (c & 0x3F));
+    return units;
+}
+
+}  // namespace
+
+Decoded Decode(std::u16string_view body) {
+    Decoded out;
+    out.bytes.reserve(body.size());
+    const std::size_t n = body.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t end = i;
+        while (end < n && body[end] != u'\r' && body[end] != u'\n') ++end;
+        std::size_t content = end;
+        while (content > i && (body[content - 1] == u' ' || body[content - 1] == u'\t')) --content;
+        bool soft = false;
+        for (std::size_t k = i; k < content;) {
+            const char16_t c = body[k];
+            if (c == u'=') {
+                if (k + 1 == content) {
+                    soft = true;
+                    break;
+                }
+                const int high = k + 2 < content ? MimeWords::HexValue(body[k + 1]) : -1;
+                const int low = k + 2 < content ? MimeWords::HexValue(body[k + 2]) : -1;
+                if (high >= 0 && low >= 0) {
+                    out.bytes += static_cast<char>(high * 16 + low);
+                    k += 3;
+                } else {
+                    out.bytes += '=';
+                    ++out.badEscapes;
+                    ++k;
+                }
+            } else if (c < 0x80) {
+                out.bytes += static_cast<char>(c);
+                ++k;
+            } else {
+                ++out.notAscii;
+                k += AppendUtf8(body, k, out.bytes);
+            }
+        }
+        if (end == n) break;
+        i = end + (body[end] == u'\r' && end + 1 < n && body[end + 1] == u'\n' ? 2 : 1);
+        if (!soft) out.bytes += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace QuotedPrintable

@@ -20,3 +20,5 @@ echo "GNU base64, whole process, median of 7 (seconds):"
 sed 's/^/  /' "$data/gnu.txt"
 # shellcheck disable=SC2086
 "$build/bench/ostrane_codec_bench" --gnu-times "$data/gnu.txt" ${BENCH_ARGS:-}
+echo
+"$build/bench/ostrane_charset_bench"

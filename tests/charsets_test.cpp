@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <random>
+#include <sstream>
 
 #include "CharsetConverter.h"
 #include "TestText.h"
@@ -73,10 +74,14 @@ TEST(Charsets, LabelsFindTheirCharset) {
     for (const auto& c : cases) {
         EXPECT_EQ(NameOf(Charsets::Find(c.label)), c.name ? c.name : "<none>") << U8(c.label);
     }
-    // Every charset is found by its own name, and its system names are given.
+    // Every charset is found by its own name and by each of its labels (so that no label names
+    // two), and its system names are given.
     for (const Charsets::Charset& charset : Charsets::All()) {
         EXPECT_EQ(Charsets::Find(std::string_view(charset.name)), &charset) << charset.name;
         EXPECT_NE(std::string(charset.iconvName), "") << charset.name;
+        std::istringstream keys(charset.keys);
+        std::string key;
+        while (keys >> key) EXPECT_EQ(NameOf(Charsets::Find(std::string_view(key))), charset.name);
     }
 }
 

@@ -27,6 +27,9 @@ struct Charset {
     unsigned codePage;      // the Windows code page; 0 where Windows has no conversion
     Kind kind;
     Form form = Form::None;
+    // The labels that name it, as Find compares them: lower case without separators, one space
+    // between two.
+    const char* keys = "";
 };
 
 // Bytes in a code unit of the charset: what a converter steps over after bytes it cannot read.

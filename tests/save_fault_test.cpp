@@ -6,6 +6,7 @@
 // Each case runs in a child process, because its fault belongs to the process: a user without
 // write permission (the tests usually run as root, which ignores permission bits), a file size
 // limit, or a small disk mounted in a private mount namespace.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -43,8 +43,9 @@ stage() {
 }
 stage_done() {
   local took=$((SECONDS - stage_start))
-  printf '%s\t%d\n' "$stage_name" "$took" >>"$times"
-  say "== $stage_name: done in ${took} s"
+  printf '%s\t%d\n' "$stage_name${1:+ ($1)}" "$took" >>"$times"
+  [ -n "${1:-}" ] || say "== $stage_name: done in ${took} s"
+  stage_name=
 }
 
 # Mount points at or under $1 in this mount namespace, deepest first.
@@ -81,6 +82,7 @@ xvfb=
 inside_cleanup() {
   local status=$? p
   trap - EXIT INT TERM HUP
+  [ -z "$stage_name" ] || stage_done failed
   # Every process of this PID namespace but this one is the check's own: the X server, and
   # whatever was left running in the root.
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
@@ -98,8 +100,8 @@ inside_cleanup() {
   exit "$status"
 }
 
-# The root's copies of this machine's package sources and apt configuration, and the keyrings
-# its sources name that no package brings.
+# A setup hook of mmdebstrap's: the root gets this machine's apt configuration, and the keyrings
+# its package sources (the arguments after the root) name that no package brings.
 setup_apt() {
   local target=$1 key
   shift
@@ -231,6 +233,8 @@ inside() {
     sleep 1
   done
   say "the window showed: '$(xdotool getwindowname "$id")'"
+  say "built with: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}, ' libc6-dev g++ \
+    qt6-base-dev cmake 2>/dev/null)"
   stage_done
 
   stage "closing the window with Exit (Alt+X)"

@@ -233,8 +233,8 @@ inside() {
     sleep 1
   done
   say "the window showed: '$(xdotool getwindowname "$id")'"
-  say "built with: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}, ' libc6-dev g++ \
-    qt6-base-dev cmake 2>/dev/null)"
+  say "built with: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}\n' libc6-dev g++ \
+    qt6-base-dev cmake 2>/dev/null | paste -s -d ',' | sed 's/,/, /g')"
   stage_done
 
   stage "closing the window with Exit (Alt+X)"

@@ -8,7 +8,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build run test bench fuzz package screenshot windows test-windows \
-        bench-windows format clean
+        bench-windows format fresh-check clean
 
 all: build
 
@@ -94,6 +94,14 @@ bench-windows:
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ostrane_stage_bench
 	@OSTRANE_WINE_DISPLAY=xvfb bash tests/windows/wine-run.sh \
 	    $(WINDOWS_BUILD)/bench/windows/ostrane_stage_bench.exe $(BENCH_RUNS)
+
+# The README's two commands on a fresh Debian 12 root made with mmdebstrap from this machine's
+# package sources: FRESH_COMMIT (the last commit) cloned into the home of a new user with sudo,
+# `make run` until its window shows and Exit closes it, then `make test`; the root goes afterwards.
+# Needs root (or sudo) and about 6 GB in /var/tmp.
+FRESH_COMMIT ?= HEAD
+fresh-check:
+	@bash scripts/fresh-check.sh $(FRESH_COMMIT)
 
 # The sources format_check checks, from the tree (the source tarball has no git).
 format:

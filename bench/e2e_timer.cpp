@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

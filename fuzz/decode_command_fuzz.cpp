@@ -3,6 +3,8 @@
 // text (without its spaces) has them, the box showing the text left at each message, and a
 // result equal to the reference decoding of what remains. Save then writes that result.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "FakeWindow.h"
 #include "Form1.h"

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The decoder gives exactly what the plain reference decoder gives, on any text at all, with the
 // vector loops and with the portable ones.
+#include <cstddef>
+#include <cstdint>
+
 #include "FuzzSupport.h"
 #include "mRadix64.h"
 

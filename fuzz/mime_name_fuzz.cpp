@@ -3,6 +3,8 @@
 // refuses, that cannot reach another folder or a user's home and that hides nothing; making it
 // safe again changes nothing. The same
 // holds for any text made safe directly.
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "CharClass.h"

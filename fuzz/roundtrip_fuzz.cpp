@@ -2,6 +2,9 @@
 // Encoding matches the reference and decodes back to the original when every character has a
 // Windows-1252 byte; otherwise it fails naming the first character that has none. With the
 // vector loops and with the portable ones.
+#include <cstddef>
+#include <cstdint>
+
 #include "FuzzSupport.h"
 #include "mRadix64.h"
 

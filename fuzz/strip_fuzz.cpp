@@ -2,6 +2,8 @@
 // StripStr, StripLeading and StripTrailing agree with the naive loops, and StripStr yields once
 // per replacement when asked to. The first two bytes choose the options and the character.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "FuzzSupport.h"
 #include "mStripStr.h"

@@ -5,12 +5,12 @@
 # which make target needs them.
 #
 #   scripts/install-deps.sh [--test] [--package] [--bench] [--fuzz] [--screenshot] [--format]
-#                           [--windows] [--windows-test] [PACKAGE...]
+#                           [--windows] [--windows-test] [--fresh] [PACKAGE...]
 #
 # With no group, what building and running the program need; --test, --package, --bench, --fuzz
-# and --screenshot add the tools of their make target to that. --format, --windows and
-# --windows-test stand alone: they need neither Qt nor the Linux program. Further arguments are
-# extra package names.
+# and --screenshot add the tools of their make target to that. --format, --windows,
+# --windows-test and --fresh stand alone: they need neither Qt nor the Linux program. Further
+# arguments are extra package names.
 set -euo pipefail
 
 declare -A packages purpose
@@ -45,6 +45,10 @@ purpose[windows]="the Windows program and its installer (make windows, make test
 # driven by other X clients; Python reads GoogleTest's reports.
 packages[windows-test]="googletest wine wine64 xvfb xauth x11-utils xdotool xclip python3"
 purpose[windows-test]="the Windows tests under Wine (make test-windows)"
+# The fresh-machine check: a minimal Debian root made with mmdebstrap, and on this machine the
+# virtual X server the program's window opens on and the tools that find and close it.
+packages[fresh]="mmdebstrap git xvfb xauth x11-utils xdotool"
+purpose[fresh]="the fresh-machine check (make fresh-check)"
 purpose[named]="the packages named on the command line"
 
 groups=()
@@ -55,9 +59,10 @@ for argument in "$@"; do
     --format) groups+=(format) linux=0 ;;
     --windows) groups+=(windows) linux=0 ;;
     --windows-test) groups+=(windows windows-test) linux=0 ;;
+    --fresh) groups+=(fresh) linux=0 ;;
     -*)
       echo "install-deps.sh: unknown group $argument (groups: --test --package --bench" \
-           "--fuzz --screenshot --format --windows --windows-test)" >&2
+           "--fuzz --screenshot --format --windows --windows-test --fresh)" >&2
       exit 2
       ;;
     *) packages[named]+=" $argument" ;;
@@ -97,6 +102,7 @@ else
 fi
 echo "Installing ${#missing[@]} missing Debian packages with apt-get${as_root:+ (through sudo)}:"
 printf '%s\n' "${report[@]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Through env: sudo leaves the caller's environment behind, and debconf would ask its questions.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}"

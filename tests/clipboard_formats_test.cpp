@@ -3,6 +3,7 @@
 // rather than guessed at.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 
 #include "ClipboardFormats.h"

@@ -2,6 +2,7 @@
 // The Base64 codec and the code page under it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string_view>
 

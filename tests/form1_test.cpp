@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "FakeWindow.h"
 #include "MailParts.h"
 #include "OstraneFacts.h"

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

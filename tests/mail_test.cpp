@@ -3,6 +3,8 @@
 // offered for a decoded attachment, found in the part's header and made safe.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "CharClass.h"
 #include "MimeFileName.h"
 #include "MimeHeader.h"

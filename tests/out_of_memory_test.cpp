@@ -11,6 +11,7 @@
 // Save and the two check boxes exactly as they were. Nothing may end the program.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCheckBox>

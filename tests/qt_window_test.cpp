@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstddef>
 
 #include "ControlTable.h"
 #include "Form1.h"

@@ -6,6 +6,7 @@
 // Each case runs in a child process, because its fault belongs to the process: a user without
 // write permission (the tests usually run as root, which ignores permission bits), a file size
 // limit, or a small disk mounted in a private mount namespace.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -144,11 +145,24 @@ TEST_P(FailedSave, LosesNothingAndTheNextOneWorks) {
         const Outcome outcome = InChild([&]() -> std::vector<std::string> {
             if (c.fault == Fault::kFullDisk) {
                 // A private mount namespace, so that the small disk is seen by this child only.
-                if (unshare(CLONE_NEWNS) != 0 ||
-                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                    mount("ostrane-test", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-                    throw std::string("cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)");
-                }
+                // A step that fails skips the case with the call and the system's reason.
+                const auto step = [](bool done, const std::string& call,
+                                     const char* invalidMeans = nullptr) {
+                    if (done) return;
+                    const int error = errno;
+                    std::string reason = "cannot mount a small tmpfs here: " + call +
+                                         " failed: " + std::strerror(error);
+                    if (error == EPERM) reason += " (it needs CAP_SYS_ADMIN)";
+                    if (error == EINVAL && invalidMeans)
+                        reason += std::string(" (") + invalidMeans + ")";
+                    throw reason;
+                };
+                step(unshare(CLONE_NEWNS) == 0, "unshare(CLONE_NEWNS)");
+                step(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0,
+                     "making / private (mount MS_REC | MS_PRIVATE)",
+                     "/ is not a mount point, as in a chroot");
+                step(mount("ostrane-test", folder.c_str(), "tmpfs", 0, "size=64k") == 0,
+                     "mount tmpfs on " + folder.string());
             }
             if (c.fault == Fault::kPathIsAFolder) fs::create_directory(target);
             if (!previous.empty()) WriteFile(previous, kPrevious);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstddef>
 #include <functional>
 #include <random>
 #include <string>

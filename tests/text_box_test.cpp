@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 

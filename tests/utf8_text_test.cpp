@@ -3,6 +3,8 @@
 // bytes.decode("utf-8", "replace") shows it, and nothing else is lost.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "TestText.h"
 #include "Utf8Text.h"
 #include "Windows1252.h"

@@ -4,6 +4,10 @@
 // Both work on blocks the fast way only when a whole block is ordinary (encoding: every
 // character is its own byte; decoding: every character is in the alphabet, no "=") and hand
 // everything else to the portable loops, so results cannot differ.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "Radix64Internal.h"
 #include "Windows1252.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The portable loops: one group or one character at a time, through lookup tables.
+#include <cstdint>
 #include <cstring>
 
 #include "Radix64Internal.h"

@@ -2,6 +2,7 @@
 #include "mRadix64.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "Radix64Internal.h"

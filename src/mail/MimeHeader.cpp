@@ -2,6 +2,7 @@
 #include "MimeHeader.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "MimeWords.h"
 

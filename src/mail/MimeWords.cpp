@@ -2,6 +2,7 @@
 #include "MimeWords.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Utf16.h"
 #include "Windows1252.h"

@@ -2,6 +2,7 @@
 #include "PastedPart.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Utf16.h"
 

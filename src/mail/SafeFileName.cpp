@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A name from a mail header as a file name that is safe to offer in a save dialog.
+#include <cstddef>
 #include <string>
 
 #include "CharClass.h"

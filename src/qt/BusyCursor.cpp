@@ -3,6 +3,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <cstddef>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ClipboardFormats.h"
 
+#include <cstddef>
+
 #include "Utf16.h"
 #include "Windows1252.h"
 

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include <array>
+#include <cstddef>
 
 #include "OstraneFacts.h"
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <variant>
 

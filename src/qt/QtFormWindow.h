@@ -5,6 +5,8 @@
 
 #include <QWidget>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "ControlTable.h"
 #include "FormWindow.h"

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <cstdint>
 
 #include "QtText.h"
 #include "mShellExecute.h"

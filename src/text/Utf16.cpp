@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Utf16.h"
 
+#include <cstdint>
 #include <cstring>
 #include <variant>
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Windows1252.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Windows1252 {
 namespace {
 

@@ -2,6 +2,7 @@
 #include "mStripStr.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "Utf16.h"

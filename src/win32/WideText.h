@@ -2,6 +2,7 @@
 // The core's UTF-16 strings and the Windows API's wide strings hold the same 16-bit units.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 

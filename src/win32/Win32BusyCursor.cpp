@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Win32BusyCursor.h"
 
+#include <cstddef>
+
 #include "CommandWork.h"
 
 namespace {

@@ -8,6 +8,9 @@
 #include <shellapi.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
 #include <iterator>
 #include <variant>
 

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <cstdint>
 
 #include "ControlTable.h"
 #include "FormWindow.h"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "Utf16.h"
 #include "WideText.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CommandWork.h"
 
+#include <cstddef>
 #include <limits>
 
 #include "Form1.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "mShellExecute.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "Windows1252.h"

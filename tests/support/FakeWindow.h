@@ -2,6 +2,7 @@
 // A window that records what the command logic does to it, for tests without Qt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -2,6 +2,7 @@
 #include "MailParts.h"
 
 #include <cctype>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ReferenceCodec.h"
 
+#include <cstddef>
+
 namespace Reference {
 namespace {
 

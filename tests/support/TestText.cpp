@@ -2,6 +2,7 @@
 #include "TestText.h"
 
 #include <algorithm>
+#include <cstddef>
 
 std::u16string U16(const std::string& s) {
     std::u16string out;

@@ -7,6 +7,7 @@
 // windows.h first: this builds on its types.
 #include <richedit.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

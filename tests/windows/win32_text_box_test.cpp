@@ -7,6 +7,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -8,6 +8,8 @@
 #include <initguid.h>
 #include <oleacc.h>
 
+#include <cstddef>
+
 #include "ControlTable.h"
 #include "FakeWindow.h"
 #include "Form1.h"

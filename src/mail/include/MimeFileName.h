@@ -2,6 +2,7 @@
 // The file name a MIME part's header gives its content, made safe to offer in a save dialog.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

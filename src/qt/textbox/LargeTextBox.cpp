@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QtMath>
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 
 #include "LargeTextBoxAccessible.h"
 #include "LargeTextBoxMimeData.h"

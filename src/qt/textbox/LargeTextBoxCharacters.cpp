@@ -3,6 +3,7 @@
 // with its accents, an emoji with its modifiers, a flag) as one.
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cstddef>
 
 #include "LargeTextBox.h"
 

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <cstddef>
 
 #include "LargeTextBox.h"
 #include "QtText.h"

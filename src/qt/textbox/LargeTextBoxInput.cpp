@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "LargeTextBox.h"

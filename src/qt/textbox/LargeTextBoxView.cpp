@@ -11,6 +11,8 @@
 #include <QtMath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstddef>
 
 #include "LargeTextBox.h"
 #include "QtText.h"

@@ -4,6 +4,7 @@
 #include "LargeTextIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "LargeText.h"

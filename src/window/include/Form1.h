@@ -2,6 +2,7 @@
 // The main window's state, start-up and one handler per button.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

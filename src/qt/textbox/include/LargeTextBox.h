@@ -22,6 +22,7 @@
 #include <QBasicTimer>
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <string>

@@ -22,6 +22,7 @@
 #include "FileBytes.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
+#include "MailPartChooser.h"
 #include "QtText.h"
 #include "Utf16.h"
 #include "X11Clipboard.h"
@@ -198,8 +199,9 @@ void QtFormWindow::SetCaption(const std::u16string& caption) {
 }
 
 void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
-    QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(text), QMessageBox::Ok,
-                    this);
+    // A message of several paragraphs has CR LF breaks, as all the program's text; Qt wants LF.
+    QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(Utf16::ToLf(text)),
+                    QMessageBox::Ok, this);
     // Exactly the text: a path such as /tmp/<b>B</b> is not markup.
     box.setTextFormat(Qt::PlainText);
     const BusyCursor::Pause waitingForTheUser;
@@ -227,6 +229,11 @@ std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& 
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return U16StringOf(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+std::optional<std::size_t> QtFormWindow::ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                                        std::size_t selected) {
+    return MailPartChooser::Ask(this, parts, selected);
 }
 
 ClipboardContent QtFormWindow::ClipboardText() {

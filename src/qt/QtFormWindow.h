@@ -42,6 +42,8 @@ class QtFormWindow : public QWidget, public FormWindow {
     ClipboardContent ClipboardText() override;
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override;
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                              std::size_t selected) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;

@@ -18,6 +18,7 @@
 #include "Win32BusyCursor.h"
 #include "Win32Clipboard.h"
 #include "Win32FileBytes.h"
+#include "Win32PartChooser.h"
 
 namespace {
 
@@ -346,6 +347,14 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
                                                              const std::u16string& suggestedName) {
     // Asks before replacing a file.
     return AskPath(L"Save Result As", folder, suggestedName, OFN_OVERWRITEPROMPT);
+}
+
+std::optional<std::size_t> Win32FormWindow::ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                                           std::size_t selected) {
+    // The user chooses beside what the box holds at this point.
+    text1_.Flush();
+    const Win32BusyCursor::Pause waitingForTheUser;
+    return Win32PartChooser::Ask(hwnd_, parts, selected);
 }
 
 std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,

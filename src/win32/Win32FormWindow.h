@@ -24,6 +24,7 @@ class Win32FormWindow : public FormWindow {
     bool Create(HINSTANCE instance, const wchar_t* icon, int showCommand);
     // Each button to its handler; the form must outlive this window.
     void ConnectTo(Form1& form) { form_ = &form; }
+
     // Keys the window handles before the control with the focus: access keys and Tab from
     // anywhere, the text box included. True when msg needs no further handling.
     bool PreTranslate(MSG& msg);
@@ -43,6 +44,8 @@ class Win32FormWindow : public FormWindow {
     ClipboardContent ClipboardText() override;
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override;
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                              std::size_t selected) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;

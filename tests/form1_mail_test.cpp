@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decode on mail as people paste it, against a fake window: whole messages and their parts, the
-// part chooser, one message for the program's notes, a Decode with nothing to decode.
+// part chooser, one message for the program's notes, a Decode with nothing to decode, and Open
+// Mail.
 #include <gtest/gtest.h>
 
 #include "FakeWindow.h"
@@ -216,6 +217,63 @@ TEST_F(Form1MailTest, APartsDataIsFoundAfterBlankLinesOrWithoutOne) {
         EXPECT_EQ(Messages(), (std::vector<std::string>{U8(kHeaderMessage), U8(kTailMessage)}));
         EXPECT_EQ(Suggested(), u"x.pdf");
     }
+}
+
+TEST_F(Form1MailTest, OpenMailPutsTheMessageInTheBoxAndDecodesIt) {
+    const std::string message = Structure("multipart.eml");  // LF line breaks
+    window.chooserPick = 1;
+    window.textWrites.clear();
+    form.OpenMail(u"/mail/multipart.eml", message);
+    // The message, the part while the header and tail messages are open, the result.
+    ASSERT_EQ(window.textWrites.size(), 3u);
+    EXPECT_EQ(window.textWrites[0], PastedWholeMessage(message));
+    EXPECT_EQ(Result(), ExpectedBytes("multipart", 3));
+    EXPECT_EQ(window.choosers.size(), 1u);
+
+    // A message in UTF-8 with a byte order mark; one in Latin-1 bytes.
+    form.OpenMail(u"/mail/bom.eml", "\xEF\xBB\xBFSubject: gr\xC3\xBC\xC3\x9F\n\nQUJD\n");
+    EXPECT_EQ(window.textWrites[window.textWrites.size() - 2], u"QUJD\r\n");
+    EXPECT_EQ(form.LatestResult(), u"ABC");
+    EXPECT_EQ(form.SuggestedName(), u"decoded.bin");
+    form.OpenMail(u"/mail/latin1.eml", "Subject: gr\xFC\xDF\n\n\nQUJD\n");
+    EXPECT_EQ(form.LatestResult(), u"ABC");
+
+    // A file that is no text changes nothing.
+    window.messages.clear();
+    window.textWrites.clear();
+    form.OpenMail(u"/mail/picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    EXPECT_TRUE(window.textWrites.empty());
+    EXPECT_EQ(form.LatestResult(), u"ABC");
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Could not open /mail/picture.png: it is not text (it holds NUL "
+                              "bytes, as pictures and archives do). Nothing has changed."});
+    EXPECT_EQ(window.messages[0].title, u"Open Mail error");
+}
+
+TEST_F(Form1MailTest, OpenMailSaysWhyAFileCouldNotBeRead) {
+    const struct {
+        FileFailure failure;
+        std::string said;
+    } cases[] = {
+        {{FileFailure::Kind::kSystem, u"Permission denied"}, "Permission denied"},
+        {{FileFailure::Kind::kFolder, u""}, "it is a folder"},
+        {{FileFailure::Kind::kNotAFile, u""}, "it is not a regular file"},
+        {{FileFailure::Kind::kTooLarge, u""},
+         "it is larger than 512 MiB, the most this program opens as mail"},
+        {{FileFailure::Kind::kNoMemory, u""}, "there is not enough memory to hold it"},
+    };
+    for (const auto& c : cases) {
+        window.messages.clear();
+        form.MailUnreadable(u"/mail/x.eml", c.failure);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Could not open /mail/x.eml: " + c.said +
+                                                       ". Nothing has changed."});
+        EXPECT_EQ(window.messages[0].title, u"Open Mail error");
+    }
+    window.messages.clear();
+    form.FileUnreadable(u"/big.iso", {FileFailure::Kind::kTooLarge, u""});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Could not read /big.iso: it is larger than "
+                                                   "1024 MiB, the most this program encodes. "
+                                                   "Nothing has changed."});
 }
 
 }  // namespace

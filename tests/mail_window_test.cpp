@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whole messages in the real window on a real X server, as people use it: the message comes
-// through the clipboard from another X client (xclip), keys come through the X server (xdotool)
-// to the part chooser and the messages.
+// through the clipboard from another X client (xclip) or from a file chosen in the Open Mail
+// dialog, keys come through the X server (xdotool) to the part chooser and the messages.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -165,6 +165,43 @@ TEST_F(MailWindowTest, AWholeMultipartPasteGoesThroughThePartChooser) {
     EXPECT_EQ(window.Text(), PastedWholeMessage(message));
     EXPECT_EQ(form.LatestResult(), u"");
     EXPECT_FALSE(Button("Command3")->isEnabled());
+}
+
+TEST_F(MailWindowTest, OpenMailDecodesASavedMessage) {
+    // Saved by a mail program, with an mbox "From " line; one part in Base64, so no chooser.
+    const QString path = QDir(home->path()).absoluteFilePath("saved.mbox");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(Structure("mbox.eml")));
+    file.close();
+    typedPath = path;
+    KeysInTheBox("ctrl+shift+o");
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"Open Mail"});
+    EXPECT_TRUE(choosers.empty());
+    EXPECT_EQ(messages[0], kCut[0]);
+    EXPECT_EQ(messages[2],
+              "Decoded \"mbox.bin\" (application/octet-stream): of the 2 parts, it is the only one "
+              "in Base64.");
+    EXPECT_EQ(window.Text(), u"kept in an mbox");
+    EXPECT_EQ(form.SuggestedName(), u"mbox.bin");
+    EXPECT_TRUE(Button("Command3")->isEnabled());
+
+    // A file that is no text changes nothing.
+    const QString picture = QDir(home->path()).absoluteFilePath("picture.png");
+    QFile png(picture);
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    png.close();
+    typedPath = picture;
+    messages.clear();
+    KeysInTheBox("ctrl+shift+o");
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages[0], "Could not open " + picture.toStdString() +
+                               ": it is not text (it holds NUL bytes, as pictures and archives "
+                               "do). Nothing has changed.");
+    EXPECT_EQ(window.Text(), u"kept in an mbox");
 }
 
 }  // namespace

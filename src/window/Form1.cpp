@@ -166,8 +166,10 @@ void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
     }
 }
 
-void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {
-    ShowMessage(u"Could not read " + path + u": " + reason + u". Nothing has changed.",
+void Form1::FileUnreadable(const std::u16string& path, const FileFailure& failure) {
+    ShowMessage(u"Could not read " + path + u": " +
+                    FileFailureText(failure, kMostFileBytes, u"encodes") +
+                    u". Nothing has changed.",
                 u"Encode error");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Decode: what the pasted text is, which part to decode, its body turned into bytes, the bytes
-// shown in the part's character set, and one message with what the user should know besides.
+// Decode, and Open Mail, which decodes a saved message: what the pasted text is, which part to
+// decode, its body turned into bytes, the bytes shown in the part's character set, and one
+// message with what the user should know besides.
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -219,4 +220,42 @@ Form1::Shown Form1::ShowDecoded(const std::u16string& result, bool utf8) {
     const Fingerprint fingerprint = FingerprintOf(shown.text);
     window_.TakeText(std::move(shown.text));
     return {shown.badBytes, fingerprint};
+}
+
+void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
+    try {
+        // Every picture, archive or document format has NUL bytes; mail, being text, has none.
+        if (bytes.find('\0') != std::string::npos) {
+            ShowMessage(u"Could not open " + path +
+                            u": it is not text (it holds NUL bytes, as pictures and archives "
+                            u"do). Nothing has changed.",
+                        u"Open Mail error");
+            return;
+        }
+        // Mail is ASCII but for 8-bit parts: UTF-8 where it is that, else each byte its
+        // Windows-1252 character, as the box shows bytes; with CR LF line breaks, as Paste puts
+        // text in the box.
+        std::u16string text;
+        if (std::optional<std::u16string> utf8 = Utf16::FromUtf8(bytes)) {
+            text = std::move(*utf8);
+        } else {
+            text = Windows1252::FromBytes(bytes);
+        }
+        if (!text.empty() && text.front() == u'\uFEFF') text.erase(0, 1);
+        window_.SetText(Utf16::ToCrLf(text));
+    } catch (const std::bad_alloc&) {
+        ShowMessage(u"Not enough memory for opening " + path + u". Nothing has changed.",
+                    u"Open Mail error");
+        return;
+    }
+    ForgetResult();
+    window_.SetSaveEnabled(false);
+    Command1_Click();
+}
+
+void Form1::MailUnreadable(const std::u16string& path, const FileFailure& failure) {
+    ShowMessage(u"Could not open " + path + u": " +
+                    FileFailureText(failure, kMostMailBytes, u"opens as mail") +
+                    u". Nothing has changed.",
+                u"Open Mail error");
 }

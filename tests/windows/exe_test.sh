@@ -3,7 +3,8 @@
 # The real ostrane.exe under Wine on an X server (run it under xvfb-run): found by its caption,
 # buttons clicked, the clipboard fed and read by other X clients, Save compared byte for byte
 # with the file in the Wine user's profile folder, a Save that fails, access keys typed inside
-# the text box, a whole message through the part chooser, and Exit.
+# the text box, a whole message through the part chooser, Open Mail (its key and the command
+# line), and Exit.
 #   exe_test.sh ostrane.exe
 set -euo pipefail
 exe=$(realpath "$1")
@@ -224,6 +225,25 @@ if choose Escape; then
         fail "Escape in the part chooser changed the box: $(head -c 200 "$work/copied.txt")"
 fi
 
+# Open Mail: Ctrl+Shift+O from the text box, a message saved in an mbox named in the dialog.
+# Its one Base64 part is decoded; the notes say which it was.
+cp "$structure/mbox.eml" "$profile/saved.mbox"
+click_text_box "$window"
+xdotool key ctrl+shift+o
+dialog=$(wait_window "^Open Mail\$" 30) || fail "Ctrl+Shift+O showed no Open Mail dialog"
+if [ -n "$dialog" ]; then
+    xdotool key ctrl+a
+    xdotool type --delay 20 'C:\users\'"$(whoami)"'\saved.mbox'
+    xdotool key Return
+    wait_gone "$dialog" 30 || fail "the Open Mail dialog stayed open"
+    for what in header tail notes; do
+        close_message "Project1" || fail "Open Mail: no $what message"
+    done
+    click "$window" Save
+    close_message "Save file" || fail "no 'Save file' message after Open Mail"
+    printf 'kept in an mbox\r\n' | cmp - "$profile/decoded-64.fil" || fail "Open Mail: the part's bytes differ"
+fi
+
 # Enter presses the button with the focus: Tab from the text box to Encode (the fourth stop).
 printf 'pressed by Enter' >"$work/enter.txt"
 set_clipboard "$work/enter.txt"
@@ -240,6 +260,25 @@ click "$window" Exit
 status=0
 wait_exit "$pid" 30 || status=$?
 [ "$status" -eq 0 ] || fail "Exit: status $status"
+
+# A mail file on the command line is opened and decoded once the window shows.
+wine "$exe" 'C:\users\'"$(whoami)"'\saved.mbox' >>"$work/wine.log" 2>&1 &
+pid=$!
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$pid") ||
+    fail "no window with a mail file on the command line"
+if [ -n "$window" ]; then
+    for what in header tail notes; do
+        close_message "Project1" 60 || fail "a mail file on the command line: no $what message"
+    done
+    click "$window" Copy
+    clipboard_to "$work/copied.txt"
+    [ "$(cat "$work/copied.txt")" = "kept in an mbox" ] ||
+        fail "a mail file on the command line shows '$(cat "$work/copied.txt")'"
+    click "$window" Exit
+    status=0
+    wait_exit "$pid" 30 || status=$?
+    [ "$status" -eq 0 ] || fail "Exit after a mail file: status $status"
+fi
 
 # At 144 dpi every control and the window itself are half as large again: the client area, at
 # 10 twips a pixel.

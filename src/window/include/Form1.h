@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "FileInput.h"
 #include "FileOutput.h"
 #include "FormMessages.h"
 #include "FormWindow.h"
 #include "Notes.h"
+#include "PasteLimit.h"
 #include "PastedMail.h"
 #include "mRadix64.h"
 
@@ -38,6 +40,8 @@ class Form1 {
     // The largest file EncodeFile takes: its encoding and what the box shows of it stay within
     // what a desktop can hold.
     static constexpr std::size_t kMostFileBytes = std::size_t{1} << 30;
+    // The largest mail file OpenMail takes: what Paste takes.
+    static constexpr std::size_t kMostMailBytes = PasteLimit::kMostBytes;
     // The folder the file dialogs open in: the home folder, then the one Save As used last.
     const std::u16string& DialogFolder() const { return SaveAsFolder; }
 
@@ -45,8 +49,15 @@ class Form1 {
     // its bytes encoded exactly as they are, with no line-break or character-set change, and
     // shown as Encode shows a result. path is the file as the user knows it.
     void EncodeFile(const std::u16string& path, const std::string& bytes);
-    // A file that could not be read, and why: said, and nothing changes.
-    void FileUnreadable(const std::u16string& path, const std::u16string& reason);
+    // A file to encode that could not be read, and why: said, and nothing changes.
+    void FileUnreadable(const std::u16string& path, const FileFailure& failure);
+
+    // Open Mail: a saved message (an .eml file, or an mbox holding one message), read whole by
+    // the front end, goes into the box as Paste would put it there and is decoded. A file that
+    // is no text changes nothing and says so.
+    void OpenMail(const std::u16string& path, const std::string& bytes);
+    // A mail file that could not be read, and why: said, and nothing changes.
+    void MailUnreadable(const std::u16string& path, const FileFailure& failure);
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decode on mail as people paste it, against a fake window: whole messages and their parts, the
-// part chooser, one message for the program's notes, a Decode with nothing to decode, and Open
-// Mail.
+// part chooser, one message for the program's notes, a Decode with nothing to decode, Open Mail,
+// and what Save says when there is nothing to save.
 #include <gtest/gtest.h>
 
 #include "FakeWindow.h"
@@ -274,6 +274,33 @@ TEST_F(Form1MailTest, OpenMailSaysWhyAFileCouldNotBeRead) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not read /big.iso: it is larger than "
                                                    "1024 MiB, the most this program encodes. "
                                                    "Nothing has changed."});
+}
+
+// An empty file gives an empty encoding, in the box too, and says so; Save then speaks of the
+// encoding. With nothing run, or after a Decode, it says what it always said.
+TEST_F(Form1MailTest, AnEmptyFileEncodesToNothingAndSaveSaysSo) {
+    form.Command3_Click();
+    form.EncodeFile(u"/files/abc.txt", "abc");
+    ASSERT_EQ(window.text, u"YWJj\r\n");
+    window.messages.clear();
+    form.EncodeFile(u"/files/empty.txt", "");
+    EXPECT_EQ(window.text, u"");
+    EXPECT_EQ(form.LatestResult(), u"");
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "The file /files/empty.txt is empty, and so is its encoding."});
+    window.messages.clear();
+    form.Command3_Click();
+    form.SaveAs_Click();
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"The encoding is empty: there is nothing to save.",
+                                        "The encoding is empty: there is nothing to save."}));
+    for (const ShownMessage& m : window.messages) EXPECT_EQ(m.title, u"Save error");
+    EXPECT_TRUE(files.files.empty());
+    // Cleared, the empty encoding is forgotten like any result.
+    form.Command5_Click();
+    window.messages.clear();
+    form.Command3_Click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Nothing decoded yet!"});
 }
 
 }  // namespace

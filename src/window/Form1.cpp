@@ -120,7 +120,10 @@ void Form1::Command4_Click() {
 
 void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
                          std::u16string& before) {
-    if (!encoding.plain.empty()) {
+    if (encoding.plain.empty()) {
+        // An empty file: its encoding is empty too, and the box shows that.
+        window_.SetText(u"");
+    } else {
         if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
             try {
@@ -158,6 +161,7 @@ void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
         // What goes back into the box should it not take the lines after "Working ...".
         std::u16string before = encoding.lines.empty() ? std::u16string() : window_.Text();
         ShowEncoding(encoding, path.substr(path.find_last_of(u"/\\") + 1), before);
+        if (bytes.empty()) ShowMessage(u"The file " + path + u" is empty, and so is its encoding.");
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
                     u"Encode error");
@@ -198,7 +202,7 @@ void Form1::chkUtf8_Click() {
 
 void Form1::Command3_Click() {
     if (ResultText.empty()) {
-        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        ShowMessage(NothingToSaveMessage(), u"Save error");
         return;
     }
     SaveResult(Encoded ? EncodedFileName : DecodedFileName, "\r\n");
@@ -208,7 +212,7 @@ void Form1::SaveAs_Click() {
     // Reachable by its key even while the menu entry is greyed: say why nothing can be saved,
     // as Save does.
     if (ResultText.empty()) {
-        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        ShowMessage(NothingToSaveMessage(), u"Save error");
         return;
     }
     const std::optional<std::u16string> path = window_.AskSaveAsPath(SaveAsFolder, SuggestedName());
@@ -251,7 +255,15 @@ void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
 // clear() would keep the result's storage, as large as the result, for as long as the program runs.
 void Form1::ForgetResult() {
     std::u16string().swap(ResultText);
+    EncodedFile.clear();
     ShownDecoding.reset();
+}
+
+std::u16string Form1::NothingToSaveMessage() const {
+    // Only an empty file's encoding is an empty result that is there: anything else empty was
+    // never made, or was forgotten.
+    if (Encoded && !EncodedFile.empty()) return u"The encoding is empty: there is nothing to save.";
+    return u"Nothing decoded yet!";
 }
 
 void Form1::Command7_Click() {

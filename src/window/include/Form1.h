@@ -107,6 +107,8 @@ class Form1 {
     void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, std::u16string& before);
     // Drops the result and its storage.
     void ForgetResult();
+    // What Save and Save As say when there is no result to save.
+    std::u16string NothingToSaveMessage() const;
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 

@@ -4,6 +4,7 @@
 // structure, and a part's body turned into bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <random>
 
@@ -341,11 +342,10 @@ TEST(PastedMail, FiveHundredMegabytesAreReadInPlace) {
     ASSERT_EQ(mail.parts.size(), 2u);
     EXPECT_GT(mail.parts[0].data.size(), kHalf - 1000);
     EXPECT_EQ(mail.parts[1].end, text.size());
-    EXPECT_EQ(PartBody::DecodedSize(
-                  View(text).substr(mail.parts[1].data.begin, mail.parts[1].data.size()),
-                  PartBody::Encoding::kBase64) %
-                  3,
-              0u);
+    // Every character of its data is a "Q" or a line break: groups of four make three bytes.
+    const View data = View(text).substr(mail.parts[1].data.begin, mail.parts[1].data.size());
+    EXPECT_EQ(PartBody::DecodedSize(data, PartBody::Encoding::kBase64),
+              static_cast<std::size_t>(std::count(data.begin(), data.end(), u'Q')) / 4 * 3);
 }
 
 TEST(PartBody, DecodedSizeIsWhatTheDecoderGives) {
@@ -355,6 +355,15 @@ TEST(PartBody, DecodedSizeIsWhatTheDecoderGives) {
     for (int round = 0; round < 2000; ++round) {
         std::u16string text(random() % 40, u' ');
         for (char16_t& c : text) c = alphabet[random() % alphabet.size()];
+        EXPECT_EQ(PartBody::DecodedSize(text, PartBody::Encoding::kBase64),
+                  mRadix64::DecodeText(text).size())
+            << U8(text);
+    }
+    // Long runs without "=", read eight at a time, then an "=" somewhere.
+    for (int round = 0; round < 200; ++round) {
+        std::u16string text(8 + random() % 400, u' ');
+        for (char16_t& c : text) c = alphabet[random() % (alphabet.size() - 9)];
+        text.insert(random() % text.size(), u"=");
         EXPECT_EQ(PartBody::DecodedSize(text, PartBody::Encoding::kBase64),
                   mRadix64::DecodeText(text).size())
             << U8(text);

@@ -46,7 +46,8 @@ void Form1::Command1_Click() {
         // What the pasted text is: plain Base64, a part, a message and its parts.
         const PastedMail::Mail mail = PastedMail::Read(original);
         std::u16string nothing;
-        const std::optional<std::size_t> which = ChoosePart(mail, original, nothing, notes);
+        std::size_t size = 0;
+        const std::optional<std::size_t> which = ChoosePart(mail, original, size, nothing, notes);
         if (!which) {
             // Nothing that could be decoded (and why), or the user took no part.
             if (!nothing.empty()) NothingDecoded(nothing);
@@ -54,8 +55,7 @@ void Form1::Command1_Click() {
         }
         const PastedMail::Part& part = mail.parts[*which];
         // A part that gives no bytes leaves the box as it is; an empty box is simply decoded.
-        if (!original.empty() &&
-            PartBody::DecodedSize(DataOf(original, part), part.decodeAs) == 0) {
+        if (!original.empty() && size == 0) {
             NothingDecoded(MailMessages::EmptyPartWhy(mail, part, original));
             return;
         }
@@ -128,7 +128,8 @@ void Form1::Command1_Click() {
 }
 
 std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::u16string_view text,
-                                             std::u16string& nothing, Notes& notes) {
+                                             std::size_t& size, std::u16string& nothing,
+                                             Notes& notes) {
     // The parts that give bytes, and their sizes; a part Decode could read but that gives none
     // is taken only when no other can be, for Decode to say why it gives nothing.
     std::vector<std::size_t> candidates, sizes;
@@ -136,14 +137,15 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
     for (std::size_t k = 0; k < mail.parts.size(); ++k) {
         const PastedMail::Part& part = mail.parts[k];
         if (!part.decodable) continue;
-        const std::size_t size = PartBody::DecodedSize(DataOf(text, part), part.decodeAs);
-        if (size == 0) {
+        const std::size_t bytes = PartBody::DecodedSize(DataOf(text, part), part.decodeAs);
+        if (bytes == 0) {
             if (!empty) empty = k;
             continue;
         }
         candidates.push_back(k);
-        sizes.push_back(size);
+        sizes.push_back(bytes);
     }
+    size = 0;
     if (candidates.empty()) {
         if (empty) return empty;
         nothing = MailMessages::NoPartWhy(mail);
@@ -153,6 +155,7 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
         if (mail.parts.size() > 1) {
             notes.Add(MailMessages::OnlyPartNote(mail.parts[candidates[0]], mail.parts.size()));
         }
+        size = sizes[0];
         return candidates[0];
     }
     // The first attachment is what a user pasting a whole message most likely wants.
@@ -166,6 +169,7 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
     const std::optional<std::size_t> picked =
         window_.ChooseMailPart(entries, attachment.value_or(0));
     if (!picked || *picked >= candidates.size()) return std::nullopt;
+    size = sizes[*picked];
     return candidates[*picked];
 }
 

@@ -87,10 +87,11 @@ class Form1 {
 
     // Decode's steps, each the one place that a new kind of mail extends. What the pasted text
     // is comes from PastedMail::Read, and a part's body is turned into bytes by PartBody.
-    // Which part to decode: the only one that can be, else the one the user picks. Nothing when
-    // the user picks none, or when there is none (why goes into nothing).
+    // Which part to decode: the only one that can be, else the one the user picks; size is then
+    // how many bytes it gives. Nothing when the user picks none, or when there is none (why goes
+    // into nothing).
     std::optional<std::size_t> ChoosePart(const PastedMail::Mail& mail, std::u16string_view text,
-                                          std::u16string& nothing, Notes& notes);
+                                          std::size_t& size, std::u16string& nothing, Notes& notes);
     // Shows decoded bytes in the character set the part's header names (charset), or in the one
     // the UTF-8 box says when it names none the program shows; notes say what the user should
     // know of it. Whether they show as UTF-8, and what the box shows.

@@ -252,19 +252,20 @@ TEST_F(Form1MailTest, OpenMailPutsTheMessageInTheBoxAndDecodesIt) {
 
 TEST_F(Form1MailTest, OpenMailSaysWhyAFileCouldNotBeRead) {
     const struct {
-        FileFailure failure;
+        FileFailure::Kind kind;
+        const char16_t* reason;
         std::string said;
     } cases[] = {
-        {{FileFailure::Kind::kSystem, u"Permission denied"}, "Permission denied"},
-        {{FileFailure::Kind::kFolder, u""}, "it is a folder"},
-        {{FileFailure::Kind::kNotAFile, u""}, "it is not a regular file"},
-        {{FileFailure::Kind::kTooLarge, u""},
+        {FileFailure::Kind::kSystem, u"Permission denied", "Permission denied"},
+        {FileFailure::Kind::kFolder, u"", "it is a folder"},
+        {FileFailure::Kind::kNotAFile, u"", "it is not a regular file"},
+        {FileFailure::Kind::kTooLarge, u"",
          "it is larger than 512 MiB, the most this program opens as mail"},
-        {{FileFailure::Kind::kNoMemory, u""}, "there is not enough memory to hold it"},
+        {FileFailure::Kind::kNoMemory, u"", "there is not enough memory to hold it"},
     };
     for (const auto& c : cases) {
         window.messages.clear();
-        form.MailUnreadable(u"/mail/x.eml", c.failure);
+        form.MailUnreadable(u"/mail/x.eml", FileFailure{c.kind, c.reason});
         EXPECT_EQ(Messages(), std::vector<std::string>{"Could not open /mail/x.eml: " + c.said +
                                                        ". Nothing has changed."});
         EXPECT_EQ(window.messages[0].title, u"Open Mail error");

@@ -205,6 +205,8 @@ for keys in Return "Down Return"; do
     if choose $keys; then
         close_message "Project1" || fail "$keys: no header message for the part taken"
         close_message "Project1" || fail "$keys: no tail message for the part taken"
+        # The UTF-8 box is still ticked from above: the notes say how many bytes are no UTF-8.
+        close_message "Project1" || fail "$keys: no notes on the bytes that are no UTF-8"
         click "$window" Save
         close_message "Save file" || fail "$keys: no 'Save file' message for the part taken"
         want=$work/part2.bin

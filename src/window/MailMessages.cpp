@@ -2,6 +2,7 @@
 #include "MailMessages.h"
 
 #include <cstdio>
+#include <string>
 
 #include "PartBody.h"
 

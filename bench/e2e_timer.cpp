@@ -93,6 +93,17 @@ class PaintWatch : public QObject {
     }
 };
 
+// The real window, with what the user answers answered at once: a message is read, the part
+// chooser takes the part chosen at first. What is timed is the program's work, not a dialog's.
+class AnsweringWindow : public QtFormWindow {
+  public:
+    void ShowMessage(const std::u16string&, const std::u16string&) override {}
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>&,
+                                              std::size_t selected) override {
+        return selected;
+    }
+};
+
 // The real window with its form, shown on the offscreen screen.
 class Harness {
   public:
@@ -131,13 +142,20 @@ class Harness {
 
     void Click(const char* button) { window.findChild<QAbstractButton*>(button)->click(); }
 
-    QtFormWindow window;
+    AnsweringWindow window;
     QtFileOutput files;
     Form1 form{window, files};
     QWidget* box = nullptr;
     QWidget* paintTarget = nullptr;
     QScrollBar* scrollBar = nullptr;
     PaintWatch watch;
+};
+
+// Mail for the decode-part and decode-multipart cases.
+enum class Mail {
+    kNone,
+    kPart,       // one attachment of half the size, pasted from its boundary line alone
+    kMultipart,  // a whole message with two such attachments, the first decoded
 };
 
 struct Case {
@@ -147,6 +165,7 @@ struct Case {
     bool utf8;            // the UTF-8 box ticked: text encoded as UTF-8, a decoding shown as UTF-8
     bool cjk = false;     // Chinese and Japanese text instead of mail text
     bool toggle = false;  // decoded with the box clear first; the timing is ticking the box
+    Mail mail = Mail::kNone;
 };
 
 const Case kCases[] = {
@@ -157,15 +176,48 @@ const Case kCases[] = {
     {"encode-cjk", false, 1, true, true},
     {"decode-utf8", true, 0, true},
     {"toggle-utf8", true, 0, true, false, true},
+    {"decode-part", true, 0, false, false, false, Mail::kPart},
+    {"decode-multipart", true, 0, false, false, false, Mail::kMultipart},
 };
 
+// The mail cases' text, built in one block as a paste would arrive (no temporaries of the
+// message's size): decode-part's attachment alone from its boundary line, or decode-multipart's
+// whole message with two such attachments.
+std::u16string MailInput(Mail mail, std::size_t chars) {
+    std::size_t parts = mail == Mail::kMultipart ? 2 : 1;
+    std::u16string text;
+    text.reserve(parts * (chars / 2 + 1024) + 1024);
+    if (mail == Mail::kMultipart) {
+        text +=
+            u"From: Ana <ana@example.org>\r\nSubject: two attachments\r\nMIME-Version: 1.0\r\n"
+            u"Content-Type: multipart/mixed; boundary=\"=_bench_boundary\"\r\n\r\n"
+            u"This is a message in MIME format.\r\n";
+    }
+    for (const char16_t* name : {u"first.bin", u"second.bin"}) {
+        if (parts-- == 0) break;
+        text += u"--=_bench_boundary\r\nContent-Type: application/octet-stream; name=\"";
+        text += name;
+        text +=
+            u"\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; "
+            u"filename=\"";
+        text += name;
+        text += u"\"\r\n\r\n";
+        text += BenchData::Paste76(chars / 2);
+    }
+    text += u"--=_bench_boundary--\r\n";
+    return text;
+}
+
 std::u16string Input(const Case& c, std::size_t chars) {
+    if (c.mail != Mail::kNone) return MailInput(c.mail, chars);
     if (c.decode) return c.utf8 ? BenchData::Utf8Paste76(chars) : BenchData::Paste76(chars);
     return c.cjk ? BenchData::CjkText(chars) : BenchData::MailText(chars);
 }
 
-// The bytes GNU base64 gets for the same work: the text's bytes in the box's character set.
-std::string InputBytes(const Case& c, const std::u16string& input) {
+// The bytes GNU base64 gets for the same work: the text's bytes in the box's character set; for
+// mail, the Base64 of the part decoded.
+std::string InputBytes(const Case& c, const std::u16string& input, std::size_t chars) {
+    if (c.mail != Mail::kNone) return BenchData::Bytes(BenchData::Paste76(chars / 2));
     return c.utf8 && !c.decode ? BenchData::Utf8Bytes(input) : BenchData::Bytes(input);
 }
 
@@ -183,7 +235,7 @@ int RunCase(const Case& c, std::size_t mb, int runs) {
     {
         const std::u16string input = Input(c, chars);
         inputChars = input.size();
-        if (!BenchData::WriteFile(path, InputBytes(c, input))) {
+        if (!BenchData::WriteFile(path, InputBytes(c, input, chars))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
@@ -334,10 +386,14 @@ int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
         "processes'; RSS x is it over the input and result as UTF-16. The -utf8 and -cjk cases\n"
         "have the UTF-8 box ticked (base64 gets the text's UTF-8 bytes); encode-cjk encodes\n"
         "Chinese and Japanese text; toggle-utf8 decodes decode-utf8's paste with the box clear,\n"
-        "then times ticking the box, which shows the result again as UTF-8.\n\n",
+        "then times ticking the box, which shows the result again as UTF-8. decode-multipart\n"
+        "decodes the first of two attachments of a whole message of MB, decode-part the same\n"
+        "attachment pasted alone from its boundary line (base64 gets the attachment's Base64).\n\n",
         rounds, runs);
-    std::printf("%-14s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
+    std::printf("%-16s %5s %10s %10s %8s %8s %10s %9s %10s %8s\n", "case", "MB", "window s",
                 "base64 s", "ratio", "vs 10MB", "command s", "peak MB", "in+out MB", "RSS x");
+    // The window's medians of the mail cases, by case and size.
+    std::map<std::string, std::map<std::size_t, double>> mail;
     for (const Case& c : kCases) {
         std::map<std::size_t, std::vector<CaseResult>> results;
         std::map<std::size_t, std::vector<double>> vs10;
@@ -369,12 +425,22 @@ int RunAll(int runs, int rounds, const std::vector<std::size_t>& sizes) {
             char ratio10[16] = "";
             if (!vs10[mb].empty())
                 std::snprintf(ratio10, sizeof ratio10, "%.2fx", Median(vs10[mb]));
-            std::printf("%-14s %5zu %10.4f %10.4f %7.2fx %8s %10.4f %9.1f %10.1f %7.2fx\n", c.name,
+            std::printf("%-16s %5zu %10.4f %10.4f %7.2fx %8s %10.4f %9.1f %10.1f %7.2fx\n", c.name,
                         mb, window, gnu, window / gnu, ratio10, median(&CaseResult::command),
                         peakMb, utf16Mb, peakMb / utf16Mb);
+            if (c.mail != Mail::kNone) mail[c.name][mb] = window;
         }
         std::fflush(stdout);
     }
+    // A part found in a whole message against the same part pasted alone (target: 1.5x at most).
+    for (const auto& [mb, alone] : mail["decode-part"]) {
+        if (!mail["decode-multipart"].count(mb)) continue;
+        std::printf(
+            "\nThe first of two attachments decoded from a whole %zu MB message takes %.2fx "
+            "the time of the same part pasted alone.",
+            mb, mail["decode-multipart"][mb] / alone);
+    }
+    if (!mail.empty()) std::printf("\n");
     // How memory-bound work scales here from 10 MB to the largest size: a warm copy of as many
     // bytes as a case's input and result hold. Caches make the small one cheaper per byte.
     const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The Decode command on any pasted text: no crash, the header and tail messages exactly when the
-// text (without its spaces) has them, the box showing the text left at each message, and a
-// result equal to the reference decoding of what remains. Save then writes that result.
+// The Decode command on any pasted text: no crash. A text whose first line is no boundary line,
+// header field or mbox line is decoded whole, exactly as the reference decodes it with its spaces
+// gone. Otherwise: either one message says nothing could be decoded and the box keeps its text,
+// or the header message shows the text from the data on, the tail message (if any) the same, and
+// the result is the reference decoding of that text up to a line break (where the tail was cut),
+// or of all of it without a tail; the notes come last, in one message. Save then writes the
+// result.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,39 +14,77 @@
 #include "Form1.h"
 #include "FuzzSupport.h"
 
+namespace {
+
+const std::u16string kHeader = u"Found MIME header and removed it";
+const std::u16string kTail = u"Found MIME tail and removed it";
+
+// Whether the first line that is not blank once its spaces are gone may start a header: a line
+// starting with "-", or one with a colon in it (a field, or an mbox "From " line before one).
+bool MayHaveAHeader(const std::u16string& text) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find_first_of(u"\r\n", at), text.size());
+        const std::u16string_view line = std::u16string_view(text).substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(u' ');
+        if (first != std::u16string_view::npos || end == text.size()) {
+            return first != std::u16string_view::npos &&
+                   (line[first] == u'-' || line.find(u':') != std::u16string_view::npos ||
+                    line.substr(first, 5) == u"From ");
+        }
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FakeWindow window;
     FakeFileOutput files;
     Form1 form(window, files);
     form.Form_Load();
-    window.text = FuzzText(data, size);
-
-    // What the command should find, written out plainly.
-    std::u16string rest = Reference::StripStr(window.text, u' ', u"");
-    std::vector<ShownMessage> expected;
-    const std::size_t header = rest.find(u"\r\n\r\n");
-    if (!rest.empty() && rest[0] == u'-' && header != std::u16string::npos) {
-        rest.erase(0, header + 4);
-        expected.push_back({u"Found MIME header and removed it", u"Project1", rest});
-        // The tail starts at a blank line or at a line beginning with "-", whichever is first.
-        std::size_t tail = rest.empty() || rest[0] != u'-' ? rest.find(u"\r\n\r\n") : 0;
-        tail = std::min(tail, rest.find(u"\r\n-"));
-        if (tail != std::u16string::npos) {
-            expected.push_back({u"Found MIME tail and removed it", u"Project1", rest});
-            rest.erase(tail);
-        }
-    }
-    const std::u16string result = Reference::Decode(rest);
+    const std::u16string pasted = FuzzText(data, size);
+    window.text = pasted;
+    window.textWrites.clear();
 
     form.Command1_Click();
-    FUZZ_CHECK(window.messages.size() == expected.size());
-    for (std::size_t m = 0; m < expected.size(); ++m) {
-        FUZZ_CHECK(window.messages[m].text == expected[m].text);
-        FUZZ_CHECK(window.messages[m].title == expected[m].title);
-        FUZZ_CHECK(window.messages[m].boxText == expected[m].boxText);
-    }
-    FUZZ_CHECK(form.LatestResult() == result && window.text == result);
+    const std::u16string result = form.LatestResult();
     FUZZ_CHECK(!form.Encoded && window.saveEnabled == true);
+    FUZZ_CHECK(window.choosers.size() <= 1);
+    const std::vector<ShownMessage>& messages = window.messages;
+    const bool nothing =
+        messages.size() == 1 && messages[0].text.rfind(u"Nothing could be decoded: ", 0) == 0;
+    if (nothing) {
+        // Nothing decoded: the box as it was, never written.
+        FUZZ_CHECK(result.empty() && window.text == pasted && window.textWrites.empty());
+        FUZZ_CHECK(!pasted.empty());
+    } else if (!MayHaveAHeader(pasted) || messages.empty() || messages[0].text != kHeader) {
+        // Read as plain Base64, as Decode always read such a text.
+        FUZZ_CHECK(messages.empty() && window.choosers.empty());
+        FUZZ_CHECK(result == Reference::Decode(Reference::StripStr(pasted, u' ', u"")));
+        FUZZ_CHECK(window.text == result);
+    } else {
+        // A header cut: the data and what follows it shown while the messages are open.
+        const std::u16string shown = messages[0].boxText;
+        FUZZ_CHECK(shown.find(u' ') == std::u16string::npos);
+        const bool tail = messages.size() > 1 && messages[1].text == kTail;
+        FUZZ_CHECK(!tail || messages[1].boxText == shown);
+        const std::size_t notes = tail ? 2 : 1;
+        FUZZ_CHECK(messages.size() <= notes + 1);
+        for (std::size_t m = 0; m < messages.size(); ++m) {
+            FUZZ_CHECK(messages[m].title == u"Project1");
+            FUZZ_CHECK(m < notes || (messages[m].text != kHeader && messages[m].text != kTail));
+        }
+        bool found = !tail && result == Reference::Decode(shown);
+        for (std::size_t at = 0; tail && !found && at < shown.size(); ++at) {
+            if (shown[at] == u'\r' || shown[at] == u'\n') {
+                found = result == Reference::Decode(shown.substr(0, at));
+            }
+        }
+        FUZZ_CHECK(found && !result.empty());
+        // Shown as Windows-1252 unless the part's header named UTF-8.
+        FUZZ_CHECK(window.utf8 || window.text == result);
+    }
 
     window.messages.clear();
     form.Command3_Click();

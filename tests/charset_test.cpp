@@ -9,7 +9,6 @@
 #include "MailParts.h"
 #include "TestText.h"
 #include "Windows1252.h"
-#include "mRadix64.h"
 
 namespace {
 
@@ -116,9 +115,8 @@ TEST_F(CharsetTest, EachPartShowsItsTextAsItsHeaderSaysAndSavesItsBytes) {
          "\xF0\xD2\xC9\xD7\xC5\xD4\r\n",
          {header, tail,
           "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as UTF-8. Save keeps the exact bytes.",
-          "6 bytes of the result could not be read as UTF-8 and show as \xEF\xBF\xBD. Save keeps "
-          "every byte exactly."}},
+          "shown as UTF-8. Save keeps the exact bytes.\r\n\r\n6 bytes of the result could not be "
+          "read as UTF-8 and show as \xEF\xBF\xBD. Save keeps every byte exactly."}},
         {"the same with the box clear",
          false,
          u"--b\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n8NLJ18XU\r\n--b--",
@@ -152,9 +150,8 @@ TEST_F(CharsetTest, EachPartShowsItsTextAsItsHeaderSaysAndSavesItsBytes) {
          ExpectedMailPartBytes({"thunderbird_sample04.eml", 1, ""}) + "\r\n",
          {header,
           "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as UTF-8. Save keeps the exact bytes.",
-          "6 bytes of the result could not be read as UTF-8 and show as \xEF\xBF\xBD. Save keeps "
-          "every byte exactly."}},
+          "shown as UTF-8. Save keeps the exact bytes.\r\n\r\n6 bytes of the result could not be "
+          "read as UTF-8 and show as \xEF\xBF\xBD. Save keeps every byte exactly."}},
     };
     for (const auto& c : cases) {
         window.utf8 = c.ticked;
@@ -166,18 +163,15 @@ TEST_F(CharsetTest, EachPartShowsItsTextAsItsHeaderSaysAndSavesItsBytes) {
     }
 }
 
-// With the box clear a text that starts with a header field decodes as it always has: its
-// letters and digits along with the rest.
-TEST_F(CharsetTest, AWholeMessageIsCutOnlyWhileTheBoxIsTicked) {
-    const std::u16string message = PastedMessage("thunderbird_sample01.eml");
-    Decode(message);
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_FALSE(window.utf8);
-    std::u16string spaceless;
-    for (char16_t c : message) {
-        if (c != u' ') spaceless += c;
-    }
-    EXPECT_EQ(form.LatestResult(), mRadix64::DecodeText(spaceless));
+// A whole message is read as one whatever the box says: with the box clear its header is cut
+// too, its letters are not decoded, and its charset ticks the box.
+TEST_F(CharsetTest, AWholeMessageIsReadWhateverTheBoxSays) {
+    window.utf8 = false;
+    Decode(PastedMessage("thunderbird_sample01.eml"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{U8(kHeaderMessage)});
+    EXPECT_TRUE(window.utf8);
+    EXPECT_EQ(U8(window.text), U8(u"\u0386\u03BB\u03C6\u03B1\n"));
+    EXPECT_EQ(Saved(), ExpectedMailPartBytes({"thunderbird_sample01.eml", 1, ""}) + "\r\n");
 }
 
 TEST_F(CharsetTest, TogglingShowsAnUneditedDecodeAgain) {

@@ -238,6 +238,8 @@ TEST_F(Form1Test, DecodeCases) {
         std::u16string result;
         std::vector<std::u16string> messages;
         std::vector<std::u16string> boxWhileOpen;
+        std::optional<std::u16string> box =
+            std::nullopt;  // what the box shows after; unset: the result
     } cases[] = {
         {u"SGVsbG8=", u"Hello", {}, {}},
         {u"S G V s b G 8 =", u"Hello", {}, {}},
@@ -267,11 +269,12 @@ TEST_F(Form1Test, DecodeCases) {
          u"Hello",
          {kHeaderMessage, kTailMessage},
          {u"SGVs\r\nbG8=\r\n--b--", u"SGVs\r\nbG8=\r\n--b--"}},
-        // An empty attachment: the boundary follows the header at once.
+        // An empty attachment: the boundary follows the header at once. Nothing to decode.
         {u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n",
          u"",
-         {kHeaderMessage, kTailMessage},
-         {u"--b--\r\n", u"--b--\r\n"}},
+         {u"Nothing could be decoded: the body of the part is empty. The text box is unchanged."},
+         {u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n"},
+         u"--b\r\nContent-Type: a/b\r\n\r\n--b--\r\n"},
         // The earlier of blank line and boundary ends the data.
         {u"--b\r\nX: y\r\n\r\nSGVsbG8=\r\n\r\n--b--",
          u"Hello",
@@ -279,18 +282,19 @@ TEST_F(Form1Test, DecodeCases) {
          {u"SGVsbG8=\r\n\r\n--b--", u"SGVsbG8=\r\n\r\n--b--"}},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(U8(k.pasted));
         window.messages.clear();
         Type(k.pasted);
         form.Command1_Click();
-        EXPECT_EQ(window.text, k.result) << U8(k.pasted);
+        EXPECT_EQ(window.text, k.box.value_or(k.result));
         EXPECT_EQ(form.LatestResult(), k.result);
         EXPECT_FALSE(form.Encoded);
         EXPECT_EQ(window.saveEnabled, true);
-        ASSERT_EQ(window.messages.size(), k.messages.size()) << U8(k.pasted);
+        ASSERT_EQ(window.messages.size(), k.messages.size());
         for (std::size_t m = 0; m < k.messages.size(); ++m) {
-            EXPECT_EQ(window.messages[m].text, k.messages[m]);
+            EXPECT_EQ(U8(window.messages[m].text), U8(k.messages[m]));
             EXPECT_EQ(window.messages[m].title, u"Project1");
-            EXPECT_EQ(window.messages[m].boxText, k.boxWhileOpen[m]) << U8(k.pasted);
+            EXPECT_EQ(window.messages[m].boxText, k.boxWhileOpen[m]);
         }
     }
 }

@@ -235,8 +235,11 @@ TEST_F(HostileInputTest, HundredMegabytesOnOneLineEncodeSaveAndDecodeBack) {
 }
 
 TEST_F(HostileInputTest, TextsOfOnlyPaddingDashesOrLineBreaks) {
-    const std::u16string header = u"Found MIME header and removed it";
-    const std::u16string tail = u"Found MIME tail and removed it";
+    // Nothing to decode: the box keeps the text, and one message says why.
+    const auto nothing = [](const char16_t* why) {
+        return u"Nothing could be decoded: " + std::u16string(why) +
+               u". The text box is unchanged.";
+    };
     struct Case {
         const char* name;
         std::u16string pasted;
@@ -247,13 +250,20 @@ TEST_F(HostileInputTest, TextsOfOnlyPaddingDashesOrLineBreaks) {
         {"only =", Repeat(u"=", 400'000), Repeat(std::u16string(1, u'\0'), 100'000), {}},
         {"only = lines", Repeat(u"====\r\n", 1000), Repeat(std::u16string(1, u'\0'), 1000), {}},
         // Starts with "-" but has no blank line: no header, and nothing to decode.
-        {"only - lines", Repeat(u"-\r\n", 100'000), u"", {}},
-        {"only --- lines", Repeat(u"-----\r\n", 100'000), u"", {}},
-        // A header ending at the first blank line, and then a boundary at once.
-        {"- lines and blank lines", Repeat(u"-\r\n\r\n", 100'000), u"", {header, tail}},
-        {"only CR LF", Repeat(u"\r\n", 200'000), u"", {}},
-        {"only a blank line", u"\r\n\r\n", u"", {}},
-        {"a lone -", u"-", u"", {}},
+        {"only - lines", Repeat(u"-\r\n", 100'000), u"", {nothing(u"the text holds no Base64")}},
+        {"only --- lines",
+         Repeat(u"-----\r\n", 100'000),
+         u"",
+         {nothing(u"the text holds no Base64")}},
+        // A header ending at the first blank line, and then a boundary at once: a part with
+        // nothing in it.
+        {"- lines and blank lines",
+         Repeat(u"-\r\n\r\n", 100'000),
+         u"",
+         {nothing(u"the part is empty")}},
+        {"only CR LF", Repeat(u"\r\n", 200'000), u"", {nothing(u"the text holds no Base64")}},
+        {"only a blank line", u"\r\n\r\n", u"", {nothing(u"the text holds no Base64")}},
+        {"a lone -", u"-", u"", {nothing(u"the text holds no Base64")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +275,7 @@ TEST_F(HostileInputTest, TextsOfOnlyPaddingDashesOrLineBreaks) {
             EXPECT_EQ(messages[m].text, c.messages[m]);
         }
         EXPECT_TRUE(form.LatestResult() == c.result);
-        EXPECT_TRUE(window.Text() == c.result);
+        EXPECT_TRUE(window.Text() == (c.messages.empty() ? c.result : c.pasted));
 
         messages.clear();
         fs::remove(home / "decoded-64.fil");

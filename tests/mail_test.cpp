@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The mail layer: where Decode cuts a pasted part's header and trailer, and the file name
-// offered for a decoded attachment, found in the part's header and made safe.
+// The mail layer's header reading: the file name offered for a decoded attachment, found in the
+// part's header and made safe, and the charset a part names. (What a pasted text is, and where
+// Decode cuts a part, are in mail_structure_test.)
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include "CharClass.h"
 #include "MimeFileName.h"
 #include "MimeHeader.h"
-#include "PastedPart.h"
 #include "TestText.h"
 
 namespace {
@@ -201,55 +201,6 @@ TEST(MimeFileName, EveryMarkTakenOutIsInvisible) {
     EXPECT_GT(marks, 4000u);  // the tag plane alone has 4096
 }
 
-TEST(PastedPart, FindsTheHeaderAndTheTrailerWhereDecodeCutsThem) {
-    constexpr std::size_t npos = std::u16string::npos;
-    const struct {
-        const char* what;
-        std::u16string text;  // spaces already taken out, as Decode has it
-        std::optional<std::size_t> body;
-        std::size_t trailer;  // in the text after the body start
-    } cases[] = {
-        {"boundary, header, body, boundary", u"--b\r\nA:b\r\n\r\nQUJD\r\n--b--", 12, 4},
-        {"the trailer at a blank line", u"--b\r\n\r\nQUJD\r\n\r\nafter", 7, 4},
-        {"the nearer of blank line and boundary", u"-\r\n\r\nQQ\r\n-x\r\n\r\n", 5, 2},
-        {"a body that starts with a boundary", u"-\r\n\r\n--b--", 5, 0},
-        {"no trailer", u"-a\r\n\r\nQUJD", 6, npos},
-        {"no blank line", u"--b\r\nQUJD", std::nullopt, npos},
-        {"not starting with a dash", u"x\r\n\r\nQUJD", std::nullopt, npos},
-        {"empty", u"", std::nullopt, npos},
-    };
-    for (const auto& c : cases) {
-        const std::optional<std::size_t> body = PastedPart::BodyStart(c.text);
-        EXPECT_EQ(body, c.body) << c.what;
-        if (!body) continue;
-        EXPECT_EQ(PastedPart::TrailerStart(std::u16string_view(c.text).substr(*body)), c.trailer)
-            << c.what;
-    }
-}
-
-TEST(PastedPart, AWholeMessageFromItsFirstFieldOnlyWhenAsked) {
-    const struct {
-        const char* what;
-        std::u16string text;  // spaces taken out
-        std::optional<std::size_t> body;
-    } cases[] = {
-        {"a message", u"From:a@b\r\nContent-Type:text/plain\r\n\r\nSGVsbG8=", 37},
-        {"a field name of letters, digits and dashes", u"X-Spam-2:no\r\n\r\nQQ==", 15},
-        {"Base64 has no colon", u"SGVsbG8=\r\n\r\nSGVsbG8=", std::nullopt},
-        {"no name before the colon", u":x\r\n\r\nQQ==", std::nullopt},
-        {"a colon on a later line only", u"QUJD\r\nA:b\r\n\r\nQQ==", std::nullopt},
-        {"no blank line", u"From:a@b\r\nSGVsbG8=", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(PastedPart::BodyStart(c.text, true), c.body) << c.what;
-        // Not asked: only a boundary line starts a header.
-        EXPECT_EQ(PastedPart::BodyStart(c.text, false), std::nullopt) << c.what;
-    }
-    EXPECT_EQ(U8(PastedPart::PastedHeader(u"From: a@b\r\nTo: c\r\n\r\nQQ==", true)),
-              "From: a@b\r\nTo: c");
-    EXPECT_EQ(U8(PastedPart::PastedHeader(u"From: a@b\r\nTo: c\r\n\r\nQQ==", false)), "");
-}
-
 TEST(MimeHeader, TheCharsetOfContentType) {
     const struct {
         const char* what;
@@ -287,24 +238,6 @@ TEST(MimeHeader, TheCharsetOfContentType) {
     }
     EXPECT_EQ(MimeHeader::CharsetNamed(u"koi8-r"), Charset::Unknown);
     EXPECT_EQ(MimeHeader::CharsetNamed(u"utf-16"), Charset::Unknown);
-}
-
-TEST(PastedPart, TheHeaderAsPastedKeepsItsSpaces) {
-    const struct {
-        const char* what;
-        std::u16string pasted;
-        std::u16string header;
-    } cases[] = {
-        {"folded line", u"--b\r\nContent-Type: a/b;\r\n name=\"x y\"\r\n\r\nQUJD",
-         u"--b\r\nContent-Type: a/b;\r\n name=\"x y\""},
-        {"spaces before the dash and on the blank line", u"  --b\r\nA: b \r\n   \r\nQUJD",
-         u"  --b\r\nA: b "},
-        {"no blank line", u"--b\r\nA: b\r\nQUJD", u""},
-        {"no dash first", u"A: b\r\n\r\nQUJD", u""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(U8(PastedPart::PastedHeader(c.pasted)), U8(c.header)) << c.what;
-    }
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ cli)
   run "version, short" 0 "^Ostrane $version\$" "" -- "${bare[@]}" "$program" -v
   [ "$(wc -l <"$scratch/out")" = 1 ] || fail "version is not one line"
   run "unknown option" 2 "" "unknown option '--bogus'" -- "${bare[@]}" "$program" --bogus
-  run "stray argument" 2 "" "unexpected argument 'file.txt'" -- "${bare[@]}" "$program" file.txt
+  run "a second mail file" 2 "" "unexpected argument 'b.eml': the program opens one mail file" -- \
+    "${bare[@]}" "$program" a.eml b.eml
+  # One mail file is taken: with no display the window cannot open to decode it.
+  run "a mail file, DISPLAY unset" 1 "" "DISPLAY is not set$hint" -- "${bare[@]}" "$program" a.eml
   run "option without its value" 2 "" "'-platform' needs a value" -- \
     "${bare[@]}" "$program" -platform
   run "DISPLAY unset" 1 "" "DISPLAY is not set$hint" -- "${bare[@]}" "$program"

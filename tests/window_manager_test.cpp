@@ -140,7 +140,7 @@ TEST_F(WindowManagerTest, EnterPressesTheFocusedButtonAndShiftF10OpensTheMenu) {
     box->setFocus();
     ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
     // The menu runs an event loop of its own: it is read and closed from there.
-    bool saveAs = false, encodeFile = false, opened = false;
+    bool saveAs = false, encodeFile = false, openMail = false, opened = false;
     QTimer reader;
     QObject::connect(&reader, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -148,6 +148,7 @@ TEST_F(WindowManagerTest, EnterPressesTheFocusedButtonAndShiftF10OpensTheMenu) {
         // The text box's own menu, with the window's entries below it.
         saveAs = menu->findChild<QAction*>("save-result-as") != nullptr;
         encodeFile = menu->findChild<QAction*>("encode-file") != nullptr;
+        openMail = menu->findChild<QAction*>("open-mail") != nullptr;
         opened = true;
         menu->close();
     });
@@ -156,6 +157,7 @@ TEST_F(WindowManagerTest, EnterPressesTheFocusedButtonAndShiftF10OpensTheMenu) {
     ASSERT_TRUE(WaitUntil([&] { return opened; }));
     EXPECT_TRUE(saveAs);
     EXPECT_TRUE(encodeFile);
+    EXPECT_TRUE(openMail);
 }
 
 }  // namespace

@@ -86,6 +86,10 @@ class StageWindow : public FormWindow {
                                                 const std::u16string&) override {
         return std::nullopt;
     }
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>&,
+                                              std::size_t selected) override {
+        return selected;
+    }
     double ScreenWidth() const override { return 19200; }
     double ScreenHeight() const override { return 10800; }
     double Width() const override { return 11085; }

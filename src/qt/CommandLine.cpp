@@ -37,8 +37,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument = argv[k];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            if (line.mailFile.empty() && !argument.empty()) {
+                line.mailFile = argument;
+                continue;
+            }
             return fail("unexpected argument '" + std::string(argument) +
-                        "': the program takes no files or text on its command line");
+                        "': the program opens one mail file at a time");
         }
         if (argument == "--") {
             optionsEnded = true;
@@ -86,8 +90,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string HelpText(std::string_view program) {
     const std::string name(program.substr(program.rfind('/') + 1));
     return "Usage: " + name +
-           " [options]\n"
-           "Converts text to Base64 and back, in one window.\n"
+           " [options] [mail-file]\n"
+           "Converts text to Base64 and back, in one window. Given a mail file (a saved message,\n"
+           ".eml, or an mbox holding one message), opens it and decodes it.\n"
            "\n"
            "Options:\n"
            "  -h, --help     Displays help on commandline options.\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line: --help and --version answer without a window; Qt's own options (-platform,
-// -display, -style, ...) pass through to Qt; anything else is a mistake worth saying so.
+// -display, -style, ...) pass through to Qt; one mail file may follow, to open and decode;
+// anything else is a mistake worth saying so.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct CommandLine {
     std::string error;     // kError: what is wrong, for one line on stderr
     std::string platform;  // the value of Qt's -platform, if given
     std::string display;   // the value of Qt's -display, if given
+    std::string mailFile;  // a saved message to open and decode, if given
 };
 
 // The exit statuses the program documents.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +14,13 @@
 namespace FileBytes {
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("FileBytes", text);
+FileFailure Reason(int error) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    return {FileFailure::Kind::kSystem, reason.toStdU16String()};
 }
 
-QString Reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+FileFailure Failure(FileFailure::Kind kind) {
+    return {kind, {}};
 }
 
 struct Descriptor {
@@ -32,7 +32,7 @@ struct Descriptor {
 
 }  // namespace
 
-std::variant<std::string, QString> Read(const QString& path, std::size_t mostBytes) {
+std::variant<std::string, FileFailure> Read(const QString& path, std::size_t mostBytes) {
     // Opened without waiting (a FIFO with no writer would hold the window forever), then asked
     // what it is: only a regular file is read.
     const Descriptor file{
@@ -40,18 +40,17 @@ std::variant<std::string, QString> Read(const QString& path, std::size_t mostByt
     if (file.fd < 0) return Reason(errno);
     struct stat info {};
     if (fstat(file.fd, &info) != 0) return Reason(errno);
-    if (S_ISDIR(info.st_mode)) return Tr("it is a folder");
-    if (!S_ISREG(info.st_mode)) return Tr("it is not a regular file");
+    if (S_ISDIR(info.st_mode)) return Failure(FileFailure::Kind::kFolder);
+    if (!S_ISREG(info.st_mode)) return Failure(FileFailure::Kind::kNotAFile);
     const auto size = static_cast<std::size_t>(info.st_size);
-    const QString tooLarge =
-        Tr("it is larger than %1 MiB, the most this program encodes").arg(mostBytes >> 20);
+    const FileFailure tooLarge = Failure(FileFailure::Kind::kTooLarge);
     if (size > mostBytes) return tooLarge;
     std::string bytes;
     try {
         // One byte more than the file says it has, to see it grow while it is read.
         bytes.resize(size + 1);
     } catch (const std::bad_alloc&) {
-        return Tr("there is not enough memory to hold it");
+        return Failure(FileFailure::Kind::kNoMemory);
     }
     std::size_t got = 0;
     for (;;) {
@@ -60,7 +59,7 @@ std::variant<std::string, QString> Read(const QString& path, std::size_t mostByt
             try {
                 bytes.resize(std::min(mostBytes + 1, 2 * bytes.size()));
             } catch (const std::bad_alloc&) {
-                return Tr("there is not enough memory to hold it");
+                return Failure(FileFailure::Kind::kNoMemory);
             }
         }
         const ssize_t n = read(file.fd, bytes.data() + got, bytes.size() - got);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A file the user hands over (dropped on the window, or chosen to encode), read whole.
+// A file the user hands over (dropped on the window, chosen to encode or to open as mail), read
+// whole.
 #pragma once
 
 #include <QString>
@@ -7,11 +8,13 @@
 #include <string>
 #include <variant>
 
+#include "FileInput.h"
+
 namespace FileBytes {
 
-// The file's bytes, or why they cannot be had, for the user: it is no regular file (a folder, a
-// device, a FIFO: nothing waits on one), it cannot be opened or read, it is larger than
-// mostBytes, or there is not enough memory to hold it.
-std::variant<std::string, QString> Read(const QString& path, std::size_t mostBytes);
+// The file's bytes, or why they cannot be had, for the command to say: it is no regular file (a
+// folder, a device, a FIFO: nothing waits on one), it cannot be opened or read, it is larger
+// than mostBytes, or there is not enough memory to hold it.
+std::variant<std::string, FileFailure> Read(const QString& path, std::size_t mostBytes);
 
 }  // namespace FileBytes

@@ -67,10 +67,12 @@ bool Fits(std::size_t have, std::size_t length) noexcept {
 // The blocks freed lately, oldest first, kept for the next requests they fit. Text passes through
 // chains of buffers of about one size (the box's text copied, encoded, the result copied into the
 // box), and the next command asks for the same sizes again. At most kKeptBlocks blocks and
-// kKeptBytes in all.
+// kKeptBytes in all. A Decode of a whole message passes through buffers of two sizes (the
+// message, and the part it takes, each with the box's line index): with 8 blocks, every other
+// such Decode found the blocks it needed given back and faulted them in afresh.
 class Kept {
   public:
-    static constexpr std::size_t kKeptBlocks = 8;
+    static constexpr std::size_t kKeptBlocks = 12;
     static constexpr std::size_t kKeptBytes = std::size_t{1} << 30;
 
     // A kept block for length bytes, taken out, or nullptr: the smallest that fits; else the

@@ -24,6 +24,7 @@
 #include "FileBytes.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
+#include "MailPartChooser.h"
 #include "QtText.h"
 #include "Utf16.h"
 #include "X11Clipboard.h"
@@ -200,8 +201,9 @@ void QtFormWindow::SetCaption(const std::u16string& caption) {
 }
 
 void QtFormWindow::ShowMessage(const std::u16string& text, const std::u16string& title) {
-    QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(text), QMessageBox::Ok,
-                    this);
+    // A message of several paragraphs has CR LF breaks, as all the program's text; Qt wants LF.
+    QMessageBox box(QMessageBox::Information, QStringOf(title), QStringOf(Utf16::ToLf(text)),
+                    QMessageBox::Ok, this);
     // Exactly the text: a path such as /tmp/<b>B</b> is not markup.
     box.setTextFormat(Qt::PlainText);
     const BusyCursor::Pause waitingForTheUser;
@@ -229,6 +231,11 @@ std::optional<std::u16string> QtFormWindow::AskSaveAsPath(const std::u16string& 
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return U16StringOf(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+std::optional<std::size_t> QtFormWindow::ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                                        std::size_t selected) {
+    return MailPartChooser::Ask(this, parts, selected);
 }
 
 ClipboardContent QtFormWindow::ClipboardText() {
@@ -306,6 +313,10 @@ void QtFormWindow::ConnectFileCommands(Form1& form) {
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     open->setObjectName("encodeFileShortcut");
     connect(open, &QShortcut::activated, this, [this, &form] { AskFileToEncode(form); });
+    // Ctrl+Shift+O: a saved message to decode.
+    auto* openMail = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+    openMail->setObjectName("openMailShortcut");
+    connect(openMail, &QShortcut::activated, this, [this, &form] { AskMailToOpen(form); });
 
     // The box's own menu with Save As below it, greyed while Save is.
     text1_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -323,15 +334,21 @@ void QtFormWindow::ConnectFileCommands(Form1& form) {
                             QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
         encodeFile->setObjectName("encode-file");
         connect(encodeFile, &QAction::triggered, this, [this, &form] { AskFileToEncode(form); });
+        QAction* openMail = menu->addAction(
+            tr("Open Mail\u2026") + QLatin1Char('\t') +
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O).toString(QKeySequence::NativeText));
+        openMail->setObjectName("open-mail");
+        connect(openMail, &QAction::triggered, this, [this, &form] { AskMailToOpen(form); });
         menu->exec(text1_->viewport()->mapToGlobal(at));
     });
 }
 
 void QtFormWindow::EncodeFile(Form1& form, const QString& path) {
-    const std::variant<std::string, QString> read = FileBytes::Read(path, Form1::kMostFileBytes);
+    const std::variant<std::string, FileFailure> read =
+        FileBytes::Read(path, Form1::kMostFileBytes);
     const std::u16string shown = U16StringOf(QDir::toNativeSeparators(path));
-    if (const auto* failure = std::get_if<QString>(&read)) {
-        form.FileUnreadable(shown, U16StringOf(*failure));
+    if (const auto* failure = std::get_if<FileFailure>(&read)) {
+        form.FileUnreadable(shown, *failure);
         return;
     }
     const std::string& bytes = std::get<std::string>(read);
@@ -346,4 +363,33 @@ void QtFormWindow::AskFileToEncode(Form1& form) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     EncodeFile(form, dialog.selectedFiles().constFirst());
+}
+
+void QtFormWindow::OpenMailFile(Form1& form, const QString& path) {
+    const std::u16string shown = U16StringOf(QDir::toNativeSeparators(path));
+    const std::variant<std::string, FileFailure> read =
+        FileBytes::Read(path, Form1::kMostMailBytes);
+    if (const auto* failure = std::get_if<FileFailure>(&read)) {
+        form.MailUnreadable(shown, *failure);
+        return;
+    }
+    const std::string& bytes = std::get<std::string>(read);
+    // Putting it in the box and decoding it is one command, and one undo step of the box.
+    inCommand_ = true;
+    textSetInCommand_ = false;
+    {
+        const BusyCursor busy(CommandWork::Pasted(bytes.size()));
+        form.OpenMail(shown, bytes);
+    }
+    inCommand_ = false;
+}
+
+void QtFormWindow::AskMailToOpen(Form1& form) {
+    QFileDialog dialog(this, tr("Open Mail"), QStringOf(form.DialogFolder()));
+    dialog.setObjectName("openMailDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("Mail (*.eml *.mbox *.txt)"), tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    OpenMailFile(form, dialog.selectedFiles().constFirst());
 }

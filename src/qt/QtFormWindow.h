@@ -27,6 +27,9 @@ class QtFormWindow : public QWidget, public FormWindow {
 
     // One connection per button to its handler; the form must outlive this window.
     void ConnectTo(Form1& form);
+    // A saved message (chosen with Ctrl+Shift+O or "Open Mail...", or named on the command
+    // line) read and handed to the form, which puts it in the box and decodes it.
+    void OpenMailFile(Form1& form, const QString& path);
 
     std::u16string Text() const override;
     void SetText(const std::u16string& text) override;
@@ -44,6 +47,8 @@ class QtFormWindow : public QWidget, public FormWindow {
     ClipboardContent ClipboardText() override;
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override;
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                              std::size_t selected) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -62,13 +67,14 @@ class QtFormWindow : public QWidget, public FormWindow {
   private:
     // The text box grows with the window; the other controls keep their places.
     void PlaceControls();
-    // Ctrl+Shift+S and Ctrl+O, and the text box's "Save Result As..." and "Encode File..."
-    // entries.
+    // Ctrl+Shift+S, Ctrl+O and Ctrl+Shift+O, and the text box's "Save Result As...", "Encode
+    // File..." and "Open Mail..." entries.
     void ConnectFileCommands(Form1& form);
     // A file dropped on the text box or chosen with Ctrl+O or "Encode File...": its bytes
     // encoded as they are.
     void EncodeFile(Form1& form, const QString& path);
     void AskFileToEncode(Form1& form);
+    void AskMailToOpen(Form1& form);
 
     // Every control, by its row in the control table.
     std::array<QWidget*, ControlTable::kCount> controls_{};

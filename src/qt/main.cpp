@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 
@@ -51,5 +53,10 @@ int main(int argc, char* argv[]) {
     window.ConnectTo(form);
     form.Form_Load();
     Startup::CloseWhenDestroyedByOthers(window);
+    // A mail file named on the command line opens once the window is up.
+    if (!line.mailFile.empty()) {
+        const QString mail = QFile::decodeName(line.mailFile.c_str());
+        QTimer::singleShot(0, &window, [&window, &form, mail] { window.OpenMailFile(form, mail); });
+    }
     return QApplication::exec();
 }

@@ -13,10 +13,14 @@ namespace Win32FileBytes {
 namespace {
 
 // The system's words, without their full stop: the message goes on after them.
-std::u16string Reason(DWORD error) {
+FileFailure Reason(DWORD error) {
     std::u16string reason = SystemMessage(error);
     while (!reason.empty() && reason.back() == u'.') reason.pop_back();
-    return reason;
+    return {FileFailure::Kind::kSystem, reason};
+}
+
+FileFailure Failure(FileFailure::Kind kind) {
+    return {kind, {}};
 }
 
 struct Handle {
@@ -28,28 +32,27 @@ struct Handle {
 
 }  // namespace
 
-std::variant<std::string, std::u16string> Read(const std::u16string& path, std::size_t mostBytes) {
+std::variant<std::string, FileFailure> Read(const std::u16string& path, std::size_t mostBytes) {
     const DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return std::u16string(u"it is a folder");
+        return Failure(FileFailure::Kind::kFolder);
     }
     const Handle file{CreateFileW(WideOf(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) return Reason(GetLastError());
     // Only a file on a disk: a device or a pipe could keep the window waiting.
-    if (GetFileType(file.h) != FILE_TYPE_DISK) return std::u16string(u"it is not a file");
+    if (GetFileType(file.h) != FILE_TYPE_DISK) return Failure(FileFailure::Kind::kNotAFile);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.h, &size)) return Reason(GetLastError());
-    const std::u16string tooLarge = u"it is larger than " +
-                                    U16Of(std::to_wstring(mostBytes >> 20)) +
-                                    u" MiB, the most this program encodes";
-    if (static_cast<unsigned long long>(size.QuadPart) > mostBytes) return tooLarge;
+    if (static_cast<unsigned long long>(size.QuadPart) > mostBytes) {
+        return Failure(FileFailure::Kind::kTooLarge);
+    }
     std::string bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
     } catch (const std::bad_alloc&) {
-        return std::u16string(u"there is not enough memory to hold it");
+        return Failure(FileFailure::Kind::kNoMemory);
     }
     std::size_t got = 0;
     while (got < bytes.size()) {

@@ -21,12 +21,13 @@
 #include "Win32BusyCursor.h"
 #include "Win32Clipboard.h"
 #include "Win32FileBytes.h"
+#include "Win32PartChooser.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"OstraneForm1";
 // Each control's id is 100 + its row in the control table.
-constexpr int kFirstControlId = 100, kSaveAs = 200, kEncodeFile = 201;
+constexpr int kFirstControlId = 100, kSaveAs = 200, kEncodeFile = 201, kOpenMail = 202;
 
 constexpr int IdOf(std::size_t row) {
     return kFirstControlId + static_cast<int>(row);
@@ -81,6 +82,7 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
                              return IsWindowEnabled(controls_[ControlTable::kSave]) != FALSE;
                          }});
     text1_.AddMenuEntry({u"Encode File\u2026\tCtrl+O", kEncodeFile, {}});
+    text1_.AddMenuEntry({u"Open Mail\u2026\tCtrl+Shift+O", kOpenMail, {}});
     text1_.SetAccessibleName(
         std::u16string(ControlTable::kControls[ControlTable::kText].accessibleName));
     // A file dropped anywhere on the window is encoded (the text box tells of its own drops).
@@ -171,15 +173,15 @@ void Win32FormWindow::Layout(UINT dpi) {
 bool Win32FormWindow::PreTranslate(MSG& msg) {
     if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
     // Ctrl+Shift+S: Save As from anywhere, even while Save is greyed (it then says why not).
-    // Ctrl+O: a file to encode.
+    // Ctrl+O: a file to encode. Ctrl+Shift+O: a mail file to open.
     const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (msg.message == WM_KEYDOWN && ctrl && shift && msg.wParam == 'S') {
         OnCommand(kSaveAs);
         return true;
     }
-    if (msg.message == WM_KEYDOWN && ctrl && !shift && msg.wParam == 'O') {
-        OnCommand(kEncodeFile);
+    if (msg.message == WM_KEYDOWN && ctrl && msg.wParam == 'O') {
+        OnCommand(shift ? kOpenMail : kEncodeFile);
         return true;
     }
     // Access keys, Tab and Space work the same from every control, the text box included.
@@ -268,6 +270,10 @@ void Win32FormWindow::OnCommand(int id) {
         if (const std::optional<std::u16string> path = AskFileToEncode()) EncodeFile(*path);
         return;
     }
+    if (id == kOpenMail) {
+        if (const std::optional<std::u16string> path = AskMailToOpen()) OpenMailFile(*path);
+        return;
+    }
     void (Form1::*click)() = nullptr;
     if (id == kSaveAs) {
         click = &Form1::SaveAs_Click;
@@ -351,6 +357,14 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
     return AskPath(L"Save Result As", folder, suggestedName, OFN_OVERWRITEPROMPT);
 }
 
+std::optional<std::size_t> Win32FormWindow::ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                                           std::size_t selected) {
+    // The user chooses beside what the box holds at this point.
+    text1_.Flush();
+    const Win32BusyCursor::Pause waitingForTheUser;
+    return Win32PartChooser::Ask(hwnd_, parts, selected);
+}
+
 std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
                                                        const std::u16string& folder,
                                                        const std::u16string& name, DWORD flags) {
@@ -384,9 +398,9 @@ void Win32FormWindow::EncodeDroppedFile(HDROP drop) {
 }
 
 void Win32FormWindow::EncodeFile(const std::u16string& path) {
-    const std::variant<std::string, std::u16string> read =
+    const std::variant<std::string, FileFailure> read =
         Win32FileBytes::Read(path, Form1::kMostFileBytes);
-    if (const auto* failure = std::get_if<std::u16string>(&read)) {
+    if (const auto* failure = std::get_if<FileFailure>(&read)) {
         form_->FileUnreadable(path, *failure);
         return;
     }
@@ -398,6 +412,24 @@ void Win32FormWindow::EncodeFile(const std::u16string& path) {
 
 std::optional<std::u16string> Win32FormWindow::AskFileToEncode() {
     return AskPath(L"Encode File", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
+}
+
+void Win32FormWindow::OpenMailFile(const std::u16string& path) {
+    if (!form_) return;
+    const std::variant<std::string, FileFailure> read =
+        Win32FileBytes::Read(path, Form1::kMostMailBytes);
+    if (const auto* failure = std::get_if<FileFailure>(&read)) {
+        form_->MailUnreadable(path, *failure);
+        return;
+    }
+    const std::string& bytes = std::get<std::string>(read);
+    const Win32BusyCursor busy(CommandWork::Pasted(bytes.size()));
+    form_->OpenMail(path, bytes);
+    text1_.Flush();
+}
+
+std::optional<std::u16string> Win32FormWindow::AskMailToOpen() {
+    return AskPath(L"Open Mail", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
 }
 
 RECT Win32FormWindow::MonitorArea() const {

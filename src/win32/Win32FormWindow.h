@@ -25,6 +25,9 @@ class Win32FormWindow : public FormWindow {
     bool Create(HINSTANCE instance, const wchar_t* icon, int showCommand);
     // Each button to its handler; the form must outlive this window.
     void ConnectTo(Form1& form) { form_ = &form; }
+    // A saved message (chosen with Ctrl+Shift+O or "Open Mail...", or named on the command
+    // line) read and handed to the form, which puts it in the box and decodes it.
+    void OpenMailFile(const std::u16string& path);
     // Keys the window handles before the control with the focus: access keys and Tab from
     // anywhere, the text box included. True when msg needs no further handling.
     bool PreTranslate(MSG& msg);
@@ -44,6 +47,8 @@ class Win32FormWindow : public FormWindow {
     ClipboardContent ClipboardText() override;
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override;
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                              std::size_t selected) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -71,6 +76,7 @@ class Win32FormWindow : public FormWindow {
     void EncodeDroppedFile(HDROP drop);
     void EncodeFile(const std::u16string& path);
     std::optional<std::u16string> AskFileToEncode();
+    std::optional<std::u16string> AskMailToOpen();
     // A file in the standard dialog titled title, opening in folder with name filled in: one
     // to open when flags hold OFN_FILEMUSTEXIST, else one to save to.
     std::optional<std::u16string> AskPath(const wchar_t* title, const std::u16string& folder,

@@ -4,8 +4,12 @@
 // windows.h first: these build on its types.
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
 
 #include "Form1.h"
+#include "WideText.h"
 #include "Win32FileOutput.h"
 #include "Win32FormWindow.h"
 #include "Win32Shell.h"
@@ -33,6 +37,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     Form1 form(window, files);
     window.ConnectTo(form);
     form.Form_Load();
+    // A mail file named on the command line (ostrane.exe message.eml, or a file opened with
+    // the program) is opened and decoded once the window shows.
+    int argc = 0;
+    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        const std::wstring mail = argc > 1 ? argv[1] : L"";
+        LocalFree(argv);
+        if (!mail.empty()) window.OpenMailFile(U16Of(mail));
+    }
 
     MSG msg;
     BOOL got;

@@ -8,9 +8,7 @@
 #include <variant>
 
 #include "MimeFileName.h"
-#include "MimeHeader.h"
 #include "OstraneFacts.h"
-#include "PastedPart.h"
 #include "Utf16.h"
 #include "Utf8Text.h"
 #include "Windows1252.h"
@@ -68,7 +66,7 @@ void Form1::Form_Load() {
     window_.SetUtf8Value(false);
     ResultText.clear();
     ShownDecoding.reset();
-    CutHeader.clear();
+    DecodedName.reset();
     window_.SetText(u"");
     window_.SetCaption(kCaption);
     EncodedFileName = files_.PathFor(u"encoded-64.fil");
@@ -122,7 +120,10 @@ void Form1::Command4_Click() {
 
 void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
                          std::u16string& before) {
-    if (!encoding.plain.empty()) {
+    if (encoding.plain.empty()) {
+        // An empty file: its encoding is empty too, and the box shows that.
+        window_.SetText(u"");
+    } else {
         if (!encoding.lines.empty()) {
             window_.SetText(u"Working ...");
             try {
@@ -150,7 +151,7 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
     EncodedFile.swap(file);
     ShownDecoding.reset();
     Encoded = true;
-    CutHeader.clear();
+    DecodedName.reset();
     window_.SetSaveEnabled(true);
 }
 
@@ -160,6 +161,7 @@ void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
         // What goes back into the box should it not take the lines after "Working ...".
         std::u16string before = encoding.lines.empty() ? std::u16string() : window_.Text();
         ShowEncoding(encoding, path.substr(path.find_last_of(u"/\\") + 1), before);
+        if (bytes.empty()) ShowMessage(u"The file " + path + u" is empty, and so is its encoding.");
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding " + path + u". Nothing has changed.",
                     u"Encode error");
@@ -168,130 +170,11 @@ void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
     }
 }
 
-void Form1::FileUnreadable(const std::u16string& path, const std::u16string& reason) {
-    ShowMessage(u"Could not read " + path + u": " + reason + u". Nothing has changed.",
+void Form1::FileUnreadable(const std::u16string& path, const FileFailure& failure) {
+    ShowMessage(u"Could not read " + path + u": " +
+                    FileFailureText(failure, kMostFileBytes, u"encodes") +
+                    u". Nothing has changed.",
                 u"Encode error");
-}
-
-void Form1::Command1_Click() {
-    // The box's text as it was, kept only while the box may show a cleaned-up text that running
-    // out of memory would leave there.
-    std::u16string original;
-    bool kept = false;
-    bool boxChanged = false;
-    std::optional<std::u16string> unknownCharset;
-    std::size_t badBytes = 0;
-    try {
-        // Each clean-up step works on the text as the box would hold it; the box itself is
-        // written only where the user can see it (while a message is open, and at the end),
-        // since writing a large text into it is slow.
-        original = window_.Text();
-        std::u16string text;
-        bool boxStale = false;
-        auto showWithText = [&](const std::u16string& message) {
-            if (boxStale) {
-                window_.SetText(text);
-                boxChanged = true;
-            }
-            boxStale = false;
-            ShowMessage(message);
-        };
-
-        // A whole message pasted from its first header field is taken for one only while UTF-8
-        // is ticked: with the box clear, Decode reads text exactly as it always has.
-        const bool wholeMessages = window_.Utf8Value();
-        std::u16string cutHeader = PastedPart::PastedHeader(original, wholeMessages);
-        // Only a part with a header to cut shows a cleaned-up text before the result; then the
-        // text as it was stays, to be put back should memory run out. Otherwise the text itself
-        // is worked on (stripping consumes it), with no copy of many megabytes.
-        kept = !cutHeader.empty();
-        text = kept ? original : std::move(original);
-        const std::size_t before = text.size();
-        text = mStripStr::StripStr(text, u" ", u"", false);
-        boxStale = text.size() != before;
-
-        if (const std::optional<std::size_t> body = PastedPart::BodyStart(text, wholeMessages)) {
-            text.erase(0, *body);
-            boxStale = true;
-            showWithText(u"Found MIME header and removed it");
-            const std::size_t tail = PastedPart::TrailerStart(text);
-            if (tail != std::u16string::npos) {
-                showWithText(u"Found MIME tail and removed it");
-                text.erase(tail);
-            }
-        } else {
-            // Nothing is shown before the result: no need to keep the text as it was.
-            original = std::u16string();
-        }
-        mStripStr::StripLeading(text, u" ");
-        mStripStr::StripTrailing(text, u" ");
-
-        std::u16string result = mRadix64::DecodeText(text);
-        text = std::u16string();
-        // The part's own header says how to read its text; the box then shows it so.
-        bool utf8 = window_.Utf8Value();
-        if (const auto charset = MimeHeader::ContentCharset(cutHeader)) {
-            switch (MimeHeader::CharsetNamed(*charset)) {
-                case MimeHeader::Charset::Utf8:
-                    utf8 = true;
-                    break;
-                case MimeHeader::Charset::Windows1252:
-                    utf8 = false;
-                    break;
-                case MimeHeader::Charset::Unknown:
-                    unknownCharset = charset;
-                    break;
-            }
-        }
-        const Shown shown = ShowDecoded(result, utf8);
-        // The box shows the result: the rest needs no memory.
-        window_.SetUtf8Value(utf8);
-        ResultText.swap(result);
-        CutHeader.swap(cutHeader);
-        ShownDecoding = shown.fingerprint;
-        badBytes = shown.badBytes;
-        Encoded = false;
-        window_.SetSaveEnabled(true);
-    } catch (const std::bad_alloc&) {
-        // The box takes back the text as it was, where that was kept and still fits.
-        bool restored = !boxChanged;
-        if (boxChanged && kept) {
-            try {
-                window_.SetText(original);
-                restored = true;
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        original = std::u16string();
-        ShowMessage(restored ? u"Not enough memory for decoding this text. Nothing has changed."
-                             : u"Not enough memory for decoding this text. The text box shows it "
-                               u"as far as it was cleaned up.",
-                    u"Decode error");
-        return;
-    }
-    if (unknownCharset) {
-        ShowMessage(UnknownCharsetMessage(
-            *unknownCharset, window_.Utf8Value() ? TextCharset::Utf8 : TextCharset::Windows1252));
-    }
-    if (badBytes > 0) ShowMessage(UnreadableBytesMessage(badBytes));
-}
-
-// A fingerprint of the text as the box reads it back: CR LF, a lone CR and a lone LF all count
-// as CR LF.
-Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
-    const Utf16::CrLfDigest digest = Utf16::DigestAsCrLf(text);
-    return {digest.hash, digest.length};
-}
-
-Form1::Shown Form1::ShowDecoded(const std::u16string& result, bool utf8) {
-    if (!utf8) {
-        window_.SetText(result);
-        return {0, FingerprintOf(result)};
-    }
-    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(result);
-    const Fingerprint fingerprint = FingerprintOf(shown.text);
-    window_.TakeText(std::move(shown.text));
-    return {shown.badBytes, fingerprint};
 }
 
 void Form1::chkUtf8_Click() {
@@ -319,7 +202,7 @@ void Form1::chkUtf8_Click() {
 
 void Form1::Command3_Click() {
     if (ResultText.empty()) {
-        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        ShowMessage(NothingToSaveMessage(), u"Save error");
         return;
     }
     SaveResult(Encoded ? EncodedFileName : DecodedFileName, "\r\n");
@@ -329,7 +212,7 @@ void Form1::SaveAs_Click() {
     // Reachable by its key even while the menu entry is greyed: say why nothing can be saved,
     // as Save does.
     if (ResultText.empty()) {
-        ShowMessage(u"Nothing decoded yet!", u"Save error");
+        ShowMessage(NothingToSaveMessage(), u"Save error");
         return;
     }
     const std::optional<std::u16string> path = window_.AskSaveAsPath(SaveAsFolder, SuggestedName());
@@ -345,7 +228,7 @@ std::u16string Form1::SuggestedName() const {
         return MimeFileName::MakeSafe(EncodedFile + u".b64").value_or(u"encoded.b64");
     }
     if (Encoded) return u"encoded.txt";
-    return MimeFileName::FromHeader(CutHeader).value_or(u"decoded.bin");
+    return DecodedName.value_or(u"decoded.bin");
 }
 
 void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
@@ -372,7 +255,15 @@ void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
 // clear() would keep the result's storage, as large as the result, for as long as the program runs.
 void Form1::ForgetResult() {
     std::u16string().swap(ResultText);
+    EncodedFile.clear();
     ShownDecoding.reset();
+}
+
+std::u16string Form1::NothingToSaveMessage() const {
+    // Only an empty file's encoding is an empty result that is there: anything else empty was
+    // never made, or was forgotten.
+    if (Encoded && !EncodedFile.empty()) return u"The encoding is empty: there is nothing to save.";
+    return u"Nothing decoded yet!";
 }
 
 void Form1::Command7_Click() {

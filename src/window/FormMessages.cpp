@@ -108,3 +108,24 @@ std::u16string TooLargeToPasteMessage(std::size_t limit) {
     }
     return message + u". The text box is unchanged.";
 }
+
+std::u16string FileFailureText(const FileFailure& failure, std::size_t most,
+                               std::u16string_view what) {
+    switch (failure.kind) {
+        case FileFailure::Kind::kSystem:
+            break;
+        case FileFailure::Kind::kFolder:
+            return u"it is a folder";
+        case FileFailure::Kind::kNotAFile:
+            return u"it is not a regular file";
+        case FileFailure::Kind::kTooLarge: {
+            char size[64];
+            std::snprintf(size, sizeof size, "%zu MiB", most >> 20);
+            std::u16string text = u"it is larger than " + Ascii(size) + u", the most this program ";
+            return text += what;
+        }
+        case FileFailure::Kind::kNoMemory:
+            return u"there is not enough memory to hold it";
+    }
+    return failure.reason;
+}

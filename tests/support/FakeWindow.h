@@ -37,6 +37,16 @@ class FakeWindow : public FormWindow {
     std::vector<std::u16string> saveAsSuggestions;  // every Save As question, in order
     std::vector<std::u16string> saveAsFolders;      // and the folder it opened in
     std::optional<std::u16string> saveAsAnswer;     // nothing: the user cancels
+    // Every part chooser shown: the parts it listed and the one chosen at first.
+    struct Chooser {
+        std::vector<MailPartEntry> parts;
+        std::size_t selected = 0;
+    };
+    std::vector<Chooser> choosers;
+    // How the user answers it: Enter on the part chosen at first, unless keys moved to another
+    // (pick); Escape when escape is set.
+    std::optional<std::size_t> chooserPick;
+    bool chooserEscape = false;
     double screenWidth = 19200, screenHeight = 10800;
     double width = 11085, height = 5070, left = 0, top = 0;
     WindowState state = WindowState::Normal;
@@ -77,6 +87,12 @@ class FakeWindow : public FormWindow {
         saveAsFolders.push_back(folder);
         saveAsSuggestions.push_back(suggestedName);
         return saveAsAnswer;
+    }
+    std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                              std::size_t selected) override {
+        choosers.push_back({parts, selected});
+        if (chooserEscape) return std::nullopt;
+        return chooserPick.value_or(selected);
     }
     double ScreenWidth() const override { return screenWidth; }
     double ScreenHeight() const override { return screenHeight; }

@@ -15,6 +15,15 @@ std::string ReadBinaryFile(const std::string& path) {
     return s.str();
 }
 
+std::u16string PastedWholeMessage(const std::string& message) {
+    std::string crlf;
+    for (char c : message) {
+        if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+        crlf += c;
+    }
+    return Windows1252::FromBytes(crlf);
+}
+
 std::u16string PastedMailPart(const std::string& message, int n) {
     std::string text;
     for (char c : message) {

@@ -7,6 +7,10 @@
 // The whole file, or "" when it cannot be read.
 std::string ReadBinaryFile(const std::string& path);
 
+// A whole message as a user pastes it: its line breaks made CR LF, as the text box holds them,
+// each byte as its Windows-1252 character.
+std::u16string PastedWholeMessage(const std::string& message);
+
 // The n-th Base64 part (from 1) of a stored message: from its boundary line to the boundary line
 // after it, with CR LF line ends, each byte as its Windows-1252 character.
 std::u16string PastedMailPart(const std::string& message, int n);

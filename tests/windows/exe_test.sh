@@ -3,7 +3,8 @@
 # The real ostrane.exe under Wine on an X server (run it under xvfb-run): found by its caption,
 # buttons clicked, the clipboard fed and read by other X clients, Save compared byte for byte
 # with the file in the Wine user's profile folder, a Save that fails, access keys typed inside
-# the text box, and Exit.
+# the text box, a whole message through the part chooser, Open Mail (its key and the command
+# line), and Exit.
 #   exe_test.sh ostrane.exe
 set -euo pipefail
 exe=$(realpath "$1")
@@ -174,6 +175,77 @@ if [ -n "$dialog" ]; then
     cmp "$profile/encoded-64.fil" "$work/want.fil" || fail "the file's encoding differs"
 fi
 
+# A whole multipart message pasted: Decode asks which part in a small dialog listing the two
+# attachments. Enter takes the first (chosen at first), Down and Enter the second, Escape none
+# and changes nothing. Save writes the part's bytes as Python's email package decodes them.
+structure="$here/../data/mail/structure"
+python3 - "$structure/multipart.expected" "$work" <<'PY'
+import sys
+part = None
+for line in open(sys.argv[1]):
+    key, _, value = line.rstrip("\n").partition(" ")
+    if key == "part":
+        part = value
+    elif key == "bytes":
+        open("%s/part%s.bin" % (sys.argv[2], part), "wb").write(bytes.fromhex(value) + b"\r\n")
+PY
+# choose KEY...: Decode, and the keys in the part chooser once it shows.
+choose() {
+    local chooser
+    click "$window" Decode
+    chooser=$(wait_window '^Decode Which Part\?$' 30) || { fail "Decode showed no part chooser"; return 1; }
+    xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+    xdotool key "$@"
+    wait_gone "$chooser" 30 || fail "the part chooser stayed open after $*"
+}
+for keys in Return "Down Return"; do
+    set_clipboard "$structure/multipart.eml"
+    click "$window" Paste
+    # shellcheck disable=SC2086
+    if choose $keys; then
+        close_message "Project1" || fail "$keys: no header message for the part taken"
+        close_message "Project1" || fail "$keys: no tail message for the part taken"
+        # The UTF-8 box is still ticked from above: the notes say how many bytes are no UTF-8.
+        close_message "Project1" || fail "$keys: no notes on the bytes that are no UTF-8"
+        click "$window" Save
+        close_message "Save file" || fail "$keys: no 'Save file' message for the part taken"
+        want=$work/part2.bin
+        [ "$keys" = Return ] || want=$work/part3.bin
+        cmp "$profile/decoded-64.fil" "$want" || fail "$keys: the part's bytes differ"
+    fi
+done
+set_clipboard "$structure/multipart.eml"
+click "$window" Paste
+if choose Escape; then
+    if xdotool search --onlyvisible --name '^Project1$' >/dev/null 2>&1; then
+        fail "Escape in the part chooser: a message showed"
+    fi
+    click "$window" Copy
+    clipboard_taken || fail "Copy after Escape did not take the clipboard"
+    clipboard_to "$work/copied.txt"
+    cmp -s "$work/copied.txt" "$structure/multipart.eml" ||
+        fail "Escape in the part chooser changed the box: $(head -c 200 "$work/copied.txt")"
+fi
+
+# Open Mail: Ctrl+Shift+O from the text box, a message saved in an mbox named in the dialog.
+# Its one Base64 part is decoded; the notes say which it was.
+cp "$structure/mbox.eml" "$profile/saved.mbox"
+click_text_box "$window"
+xdotool key ctrl+shift+o
+dialog=$(wait_window "^Open Mail\$" 30) || fail "Ctrl+Shift+O showed no Open Mail dialog"
+if [ -n "$dialog" ]; then
+    xdotool key ctrl+a
+    xdotool type --delay 20 'C:\users\'"$(whoami)"'\saved.mbox'
+    xdotool key Return
+    wait_gone "$dialog" 30 || fail "the Open Mail dialog stayed open"
+    for what in header tail notes; do
+        close_message "Project1" || fail "Open Mail: no $what message"
+    done
+    click "$window" Save
+    close_message "Save file" || fail "no 'Save file' message after Open Mail"
+    printf 'kept in an mbox\r\n' | cmp - "$profile/decoded-64.fil" || fail "Open Mail: the part's bytes differ"
+fi
+
 # Enter presses the button with the focus: Tab from the text box to Encode (the fourth stop).
 printf 'pressed by Enter' >"$work/enter.txt"
 set_clipboard "$work/enter.txt"
@@ -190,6 +262,25 @@ click "$window" Exit
 status=0
 wait_exit "$pid" 30 || status=$?
 [ "$status" -eq 0 ] || fail "Exit: status $status"
+
+# A mail file on the command line is opened and decoded once the window shows.
+wine "$exe" 'C:\users\'"$(whoami)"'\saved.mbox' >>"$work/wine.log" 2>&1 &
+pid=$!
+window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$pid") ||
+    fail "no window with a mail file on the command line"
+if [ -n "$window" ]; then
+    for what in header tail notes; do
+        close_message "Project1" 60 || fail "a mail file on the command line: no $what message"
+    done
+    click "$window" Copy
+    clipboard_to "$work/copied.txt"
+    [ "$(cat "$work/copied.txt")" = "kept in an mbox" ] ||
+        fail "a mail file on the command line shows '$(cat "$work/copied.txt")'"
+    click "$window" Exit
+    status=0
+    wait_exit "$pid" 30 || status=$?
+    [ "$status" -eq 0 ] || fail "Exit after a mail file: status $status"
+fi
 
 # At 144 dpi every control and the window itself are half as large again: the client area, at
 # 10 twips a pixel.

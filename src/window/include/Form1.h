@@ -4,11 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "FileInput.h"
 #include "FileOutput.h"
 #include "FormMessages.h"
 #include "FormWindow.h"
+#include "Notes.h"
+#include "PasteLimit.h"
+#include "PastedMail.h"
 #include "mRadix64.h"
 
 class Form1 {
@@ -35,6 +41,8 @@ class Form1 {
     // The largest file EncodeFile takes: its encoding and what the box shows of it stay within
     // what a desktop can hold.
     static constexpr std::size_t kMostFileBytes = std::size_t{1} << 30;
+    // The largest mail file OpenMail takes: what Paste takes.
+    static constexpr std::size_t kMostMailBytes = PasteLimit::kMostBytes;
     // The folder the file dialogs open in: the home folder, then the one Save As used last.
     const std::u16string& DialogFolder() const { return SaveAsFolder; }
 
@@ -42,8 +50,15 @@ class Form1 {
     // its bytes encoded exactly as they are, with no line-break or character-set change, and
     // shown as Encode shows a result. path is the file as the user knows it.
     void EncodeFile(const std::u16string& path, const std::string& bytes);
-    // A file that could not be read, and why: said, and nothing changes.
-    void FileUnreadable(const std::u16string& path, const std::u16string& reason);
+    // A file to encode that could not be read, and why: said, and nothing changes.
+    void FileUnreadable(const std::u16string& path, const FileFailure& failure);
+
+    // Open Mail: a saved message (an .eml file, or an mbox holding one message), read whole by
+    // the front end, goes into the box as Paste would put it there and is decoded. A file that
+    // is no text changes nothing and says so.
+    void OpenMail(const std::u16string& path, const std::string& bytes);
+    // A mail file that could not be read, and why: said, and nothing changes.
+    void MailUnreadable(const std::u16string& path, const FileFailure& failure);
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;
@@ -54,9 +69,9 @@ class Form1 {
     // The latest result, exactly as the codec returned it (never wrapped).
     const std::u16string& LatestResult() const { return ResultText; }
 
-    // The file name Save As offers: the one the MIME header cut by the latest Decode gives,
-    // else "decoded.bin" for a decoding; for an encoding of a file, its name with ".b64" added,
-    // else "encoded.txt".
+    // The file name Save As offers: the one the header of the part the latest Decode decoded
+    // gives, else "decoded.bin" for a decoding; for an encoding of a file, its name with ".b64"
+    // added, else "encoded.txt".
     std::u16string SuggestedName() const;
 
     static const std::u16string kAppTitle;  // "Project1", the title of untitled messages
@@ -70,6 +85,22 @@ class Form1 {
     struct Shown;
     // Shows a decoded result in the box, read as UTF-8 when utf8 is set, else as Windows-1252.
     Shown ShowDecoded(const std::u16string& result, bool utf8);
+
+    // Decode's steps, each the one place that a new kind of mail extends. What the pasted text
+    // is comes from PastedMail::Read, and a part's body is turned into bytes by PartBody.
+    // Which part to decode: the only one that can be, else the one the user picks; size is then
+    // how many bytes it gives. Nothing when the user picks none, or when there is none (why goes
+    // into nothing).
+    std::optional<std::size_t> ChoosePart(const PastedMail::Mail& mail, std::u16string_view text,
+                                          std::size_t& size, std::u16string& nothing, Notes& notes);
+    // Shows decoded bytes in the character set the part's header names (charset), or in the one
+    // the UTF-8 box says when it names none the program shows; notes say what the user should
+    // know of it. Whether they show as UTF-8, and what the box shows.
+    struct InCharset;
+    InCharset ShowInCharset(const std::u16string& result,
+                            const std::optional<std::u16string>& charset, Notes& notes);
+    // Nothing could be decoded, for the reason why: the box keeps its text, the result is empty.
+    void NothingDecoded(const std::u16string& why);
     // Shows encoding in the box (its lines when it has them, Wrap being ticked); once it is
     // there, makes it the result Save writes, from the file named file (empty: from the box).
     // before is what the box holds, taken back should it not take the lines. Throws
@@ -78,15 +109,16 @@ class Form1 {
     void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, std::u16string& before);
     // Drops the result and its storage.
     void ForgetResult();
+    // What Save and Save As say when there is no result to save.
+    std::u16string NothingToSaveMessage() const;
     // Writes the result's bytes and then suffix to path, and tells the user how it went.
     void SaveResult(const std::u16string& path, const std::string& suffix);
 
     FormWindow& window_;
     FileOutput& files_;
     std::u16string ResultText;
-    // The MIME header the latest Decode cut off, as pasted (spaces and all); empty when it cut
-    // none.
-    std::u16string CutHeader;
+    // The file name the header of the part the latest Decode decoded gives, if any.
+    std::optional<std::u16string> DecodedName;
     // Where Save As opens: the user's home folder at first, then the folder it saved in last.
     std::u16string SaveAsFolder;
     // The name of the file the latest encoding came from; empty when it came from the box.
@@ -103,6 +135,10 @@ class Form1 {
     static Fingerprint FingerprintOf(std::u16string_view text);
     struct Shown {
         std::size_t badBytes = 0;
+        Fingerprint fingerprint;
+    };
+    struct InCharset {
+        bool utf8 = false;
         Fingerprint fingerprint;
     };
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "FileInput.h"
+
 // The character sets the box can show a result in and Encode can write a text in.
 enum class TextCharset { Windows1252, Utf8 };
 
@@ -26,3 +28,8 @@ std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shown
 // Paste refused a clipboard text larger than limit bytes (PasteLimit), or, for a limit of 0,
 // larger than the memory at hand.
 std::u16string TooLargeToPasteMessage(std::size_t limit);
+
+// Why a file could not be read, as a clause ("it is a folder"): for kTooLarge, that it is larger
+// than most bytes, "the most this program " and what it does with files (encodes, ...).
+std::u16string FileFailureText(const FileFailure& failure, std::size_t most,
+                               std::u16string_view what);

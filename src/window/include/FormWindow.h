@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class WindowState { Normal, Minimised, Maximised };
 
@@ -24,6 +25,13 @@ struct ClipboardContent {
     // With kTooLarge: the most bytes the paste could take (PasteLimit::MostBytes), or 0 when it
     // was the memory at hand that fell short.
     std::size_t limit = 0;
+};
+
+// A part of a pasted message that Decode can decode, as the part chooser lists it.
+struct MailPartEntry {
+    std::u16string name;  // its file name, "(text)" for a text part without one
+    std::u16string type;  // its media type ("application/pdf")
+    std::u16string size;  // its size once decoded, for the user ("1.4 MB")
 };
 
 // The window operations the command handlers use. Texts are UTF-16; every line break the
@@ -71,6 +79,12 @@ class FormWindow {
     // with suggestedName filled in. Nothing when the user cancels.
     virtual std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                         const std::u16string& suggestedName) = 0;
+
+    // The part chooser: a small modal dialog that lists parts, the one at selected chosen at
+    // first. Up and Down move, Enter takes the part chosen, Escape none. The index of the part
+    // taken, or nothing.
+    virtual std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
+                                                      std::size_t selected) = 0;
 
     // Geometry in twips (1/1440 inch). Move keeps the size.
     virtual double ScreenWidth() const = 0;

@@ -451,16 +451,28 @@ TEST_F(Form1Test, PasteThatCannotHaveTheClipboardsTextChangesNothing) {
     }
 }
 
+// Putting the text there replaces the clipboard's content: it is never cleared first, so that
+// a Copy that runs out of memory leaves what it held.
 TEST_F(Form1Test, CopyReplacesTheClipboardWithTheBox) {
     window.clipboard = u"old";
     Type(u"one\r\ntwo");
     form.Command6_Click();
-    EXPECT_EQ(window.clipboardClears, 1);
+    EXPECT_EQ(window.clipboardClears, 0);
     EXPECT_EQ(window.clipboard, u"one\r\ntwo");
 
     Type(u"");
     form.Command6_Click();
     EXPECT_EQ(window.clipboard, u"");
+
+    window.clipboard = u"old";
+    window.clipboardNoMemory = true;
+    Type(u"new");
+    form.Command6_Click();
+    EXPECT_EQ(window.clipboard, u"old");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].title, u"Copy error");
+    EXPECT_EQ(window.messages[0].text,
+              u"Not enough memory for copying this text. The clipboard is unchanged.");
 }
 
 TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {

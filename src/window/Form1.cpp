@@ -405,12 +405,14 @@ void Form1::Command7_Click() {
 }
 
 void Form1::Command6_Click() {
+    // Putting the text there replaces what the clipboard held, and only once the window has the
+    // text ready: clearing it first would lose that should memory run out on the way.
     try {
         const std::u16string text = window_.Text();
-        window_.ClearClipboard();
         window_.SetClipboardText(text);
     } catch (const std::bad_alloc&) {
-        ShowMessage(u"Not enough memory for copying this text.", u"Copy error");
+        ShowMessage(u"Not enough memory for copying this text. The clipboard is unchanged.",
+                    u"Copy error");
     }
 }
 

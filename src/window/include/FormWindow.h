@@ -63,6 +63,9 @@ class FormWindow {
     virtual void ShowMessage(const std::u16string& text, const std::u16string& title) = 0;
 
     // The clipboard, plain text only. ClipboardText takes no more than PasteLimit allows.
+    // SetClipboardText replaces what the clipboard holds, once the text is ready in the form the
+    // clipboard takes; it throws std::bad_alloc, and leaves the clipboard as it was, when memory
+    // runs out before.
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const std::u16string& text) = 0;
     virtual ClipboardContent ClipboardText() = 0;

@@ -391,6 +391,13 @@ void Form1::Command7_Click() {
                     ShowMessage(u"Could not read the clipboard. The text box is unchanged.",
                                 u"Paste error");
                     break;
+                case ClipboardFailure::kTooSlow:
+                    ShowMessage(
+                        u"Could not read the clipboard: the program that holds it sent its "
+                        u"text too slowly, and the paste was given up after 30 seconds. "
+                        u"The text box is unchanged.",
+                        u"Paste error");
+                    break;
             }
             return;
         }
@@ -423,8 +430,11 @@ void Form1::Command5_Click() {
 }
 
 void Form1::cmdWebsite_Click() {
-    // Failures are ignored: there is nothing useful to tell the user.
-    (void)mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage);
+    // More than 32 is success, by the shell's convention; otherwise the user would wait for a
+    // browser that never comes.
+    if (mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage) > 32) return;
+    ShowMessage(u"Could not open " + kHomePage + u": no web browser could be started.",
+                u"Website error");
 }
 
 void Form1::Command2_Click() {

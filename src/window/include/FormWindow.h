@@ -12,6 +12,7 @@ enum class WindowState { Normal, Minimised, Maximised };
 // Why Paste could not have the clipboard's text.
 enum class ClipboardFailure {
     kUnreadable,  // its owner did not answer, broke off, or sent no valid text
+    kTooSlow,     // its owner sent steadily but had not sent it all when the time was up
     kTooLarge,    // more than PasteLimit allows, or more than the memory at hand
     kCancelled,   // the user pressed Escape during a long transfer
 };

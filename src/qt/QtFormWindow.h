@@ -3,8 +3,11 @@
 // the command logic uses.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 #include <array>
+#include <string>
 
 #include "ControlTable.h"
 #include "FormWindow.h"
@@ -64,8 +67,10 @@ class QtFormWindow : public QWidget, public FormWindow {
     // entries.
     void ConnectFileCommands(Form1& form);
     // A file dropped on the text box or chosen with Ctrl+O or "Encode File...": its bytes
-    // encoded as they are.
-    void EncodeFile(Form1& form, const QString& path);
+    // encoded as they are. path is native bytes.
+    void EncodeFile(Form1& form, const std::string& path);
+    // Addresses dropped on the text box: one file here is encoded, anything else refused.
+    void Dropped(Form1& form, const QList<QUrl>& urls);
     void AskFileToEncode(Form1& form);
 
     // Every control, by its row in the control table.

@@ -173,6 +173,13 @@ void Form1::FileUnreadable(const std::u16string& path, const std::u16string& rea
                 u"Encode error");
 }
 
+void Form1::SeveralFilesDropped(std::size_t count) {
+    char dropped[64];
+    std::snprintf(dropped, sizeof dropped, "%zu files were dropped", count);
+    ShowMessage(Ascii(dropped) + u": drop one file at a time to encode it. Nothing has changed.",
+                u"Encode error");
+}
+
 void Form1::Command1_Click() {
     // The box's text as it was, kept only while the box may show a cleaned-up text that running
     // out of memory would leave there.

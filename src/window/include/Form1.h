@@ -43,6 +43,8 @@ class Form1 {
     void EncodeFile(const std::u16string& path, const std::string& bytes);
     // A file that could not be read, and why: said, and nothing changes.
     void FileUnreadable(const std::u16string& path, const std::u16string& reason);
+    // count files dropped at once: encoded one at a time only, so nothing changes.
+    void SeveralFilesDropped(std::size_t count);
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;

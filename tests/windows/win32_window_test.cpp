@@ -106,16 +106,22 @@ TEST_F(Win32WindowTest, SeveralDroppedFilesAreRefused) {
     // The message is modal: read and closed from another thread, as a user would.
     std::thread user([&said] {
         for (int i = 0; i < 200; ++i) {
-            if (HWND box = FindWindowW(L"#32770", L"Encode error")) {
-                wchar_t text[512] = {};
-                GetDlgItemTextW(box, 0xFFFF, text, 512);
-                said = text;
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                return;
-            }
             Sleep(50);
+            HWND box = FindWindowW(L"#32770", L"Encode error");
+            // Found while it is still being made, the box may not have its text yet.
+            wchar_t text[512] = {};
+            if (!box || GetDlgItemTextW(box, 0xFFFF, text, 512) == 0) continue;
+            said = text;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
         }
+        said = L"no message within 10 s";
     });
+    // The window of an earlier case, destroyed, left its WM_QUIT behind, which would end the
+    // message's modal loop at once.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     SendMessageW(window_.Hwnd(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(DropOf({L"C:\\one.txt", L"C:\\two.txt"})), 0);
     user.join();

@@ -425,6 +425,9 @@ TEST_F(Form1Test, PasteThatCannotHaveTheClipboardsTextChangesNothing) {
     } cases[] = {
         {"unreadable", ClipboardFailure::kUnreadable, 0,
          u"Could not read the clipboard. The text box is unchanged."},
+        {"too slow", ClipboardFailure::kTooSlow, 0,
+         u"Could not read the clipboard: the program that holds it sent its text too slowly, and "
+         u"the paste was given up after 30 seconds. The text box is unchanged."},
         {"too large", ClipboardFailure::kTooLarge, std::size_t{512} << 20,
          u"The clipboard's text is too large to paste: this program takes at most 512 MB of it "
          u"just now. The text box is unchanged."},
@@ -458,16 +461,28 @@ TEST_F(Form1Test, PasteThatCannotHaveTheClipboardsTextChangesNothing) {
     }
 }
 
+// Putting the text there replaces the clipboard's content: it is never cleared first, so that
+// a Copy that runs out of memory leaves what it held.
 TEST_F(Form1Test, CopyReplacesTheClipboardWithTheBox) {
     window.clipboard = u"old";
     Type(u"one\r\ntwo");
     form.Command6_Click();
-    EXPECT_EQ(window.clipboardClears, 1);
+    EXPECT_EQ(window.clipboardClears, 0);
     EXPECT_EQ(window.clipboard, u"one\r\ntwo");
 
     Type(u"");
     form.Command6_Click();
     EXPECT_EQ(window.clipboard, u"");
+
+    window.clipboard = u"old";
+    window.clipboardNoMemory = true;
+    Type(u"new");
+    form.Command6_Click();
+    EXPECT_EQ(window.clipboard, u"old");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].title, u"Copy error");
+    EXPECT_EQ(window.messages[0].text,
+              u"Not enough memory for copying this text. The clipboard is unchanged.");
 }
 
 TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {
@@ -482,21 +497,35 @@ TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {
     EXPECT_EQ(window.wrap, 0);
 }
 
-TEST_F(Form1Test, WebsiteOpensTheHomePageQuietly) {
-    std::vector<std::tuple<std::uintptr_t, std::string, std::string>> calls;
-    mShellExecute::SetOpener(
-        [&calls](std::uintptr_t owner, const std::u16string& op, const std::u16string& file) {
+// The home page opens with no word; when no browser could be started (the shell's result is 32
+// or less), a message says so rather than leave the user waiting.
+TEST_F(Form1Test, WebsiteOpensTheHomePageOrSaysItCouldNot) {
+    for (const int result : {33, 2, 0}) {
+        SCOPED_TRACE(result);
+        std::vector<std::tuple<std::uintptr_t, std::string, std::string>> calls;
+        mShellExecute::SetOpener([&calls, result](std::uintptr_t owner, const std::u16string& op,
+                                                  const std::u16string& file) {
             calls.emplace_back(owner, U8(op), U8(file));
-            return 2;  // "file not found": a failure, which must stay silent
+            return result;
         });
-    form.cmdWebsite_Click();
-    mShellExecute::SetOpener(nullptr);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::get<0>(calls[0]), window.handle);
-    EXPECT_EQ(std::get<1>(calls[0]), "open");
-    EXPECT_EQ(std::get<2>(calls[0]), OstraneFacts::kHomePage);
-    EXPECT_NE(std::get<2>(calls[0]).find("/verdaline/"), std::string::npos);
-    EXPECT_TRUE(window.messages.empty());
+        window.messages.clear();
+        form.cmdWebsite_Click();
+        mShellExecute::SetOpener(nullptr);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(std::get<0>(calls[0]), window.handle);
+        EXPECT_EQ(std::get<1>(calls[0]), "open");
+        EXPECT_EQ(std::get<2>(calls[0]), OstraneFacts::kHomePage);
+        EXPECT_NE(std::get<2>(calls[0]).find("/verdaline/"), std::string::npos);
+        if (result > 32) {
+            EXPECT_TRUE(window.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].title, u"Website error");
+        EXPECT_EQ(U8(window.messages[0].text), std::string("Could not open ") +
+                                                   OstraneFacts::kHomePage +
+                                                   ": no web browser could be started.");
+    }
 }
 
 TEST_F(Form1Test, ExitClosesTheWindow) {

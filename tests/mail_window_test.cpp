@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "EncodeFileDialog.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailParts.h"
@@ -85,9 +85,9 @@ class MailWindowTest : public XWindowFixture {
             seen.focused = list->hasFocus();
             choosers.push_back(seen);
             for (const char* key : chooserKeys) ASSERT_TRUE(XTools::Keys(key));
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        } else if (auto* dialog = qobject_cast<EncodeFileDialog*>(modal)) {
             dialogTitles.push_back(dialog->windowTitle().toStdString());
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            auto* name = dialog->findChild<QLineEdit*>("fileName");
             ASSERT_NE(name, nullptr);
             name->setText(typedPath);
             ASSERT_TRUE(XTools::Keys("Return"));

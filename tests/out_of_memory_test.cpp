@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Commands that run out of memory, in the real window: Paste, Encode, Decode (with and without a
-// MIME header to cut) and encoding a file, each on a text of tens of megabytes. (Showing a
+// MIME header to cut), encoding a file and Copy, each on a text of tens of megabytes. (Showing a
 // result again in the other character set reuses blocks the decoding freed, so no limit reaches it
 // here; charset_test fails its memory on purpose.)
 //
@@ -8,7 +8,7 @@
 // the process uses, raised step by step until the command goes through. At every step the command
 // fails at another point of its work; each time it must say "Not enough memory for ..." (or, for
 // Paste, that the text is too large for the memory at hand) and leave the box, the last result,
-// Save and the two check boxes exactly as they were. Nothing may end the program.
+// Save, the two check boxes and the clipboard exactly as they were. Nothing may end the program.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,6 +48,7 @@ struct Snapshot {
     std::size_t boxSize = 0;
     std::string result;  // short, or its size and hash
     bool save = false, utf8 = false, wrap = false;
+    std::string clipboard;  // short, or its size and hash
 
     bool operator==(const Snapshot&) const = default;
 };
@@ -61,7 +62,8 @@ std::uint64_t Hash(std::u16string_view text) {
 std::string Describe(const Snapshot& s) {
     return "box of " + std::to_string(s.boxSize) + " units (hash " + std::to_string(s.boxHash) +
            "), result " + s.result + ", Save " + (s.save ? "on" : "off") + ", UTF-8 " +
-           (s.utf8 ? "ticked" : "clear") + ", Wrap " + (s.wrap ? "ticked" : "clear");
+           (s.utf8 ? "ticked" : "clear") + ", Wrap " + (s.wrap ? "ticked" : "clear") +
+           ", clipboard " + s.clipboard;
 }
 
 // Address space in use now, as RLIMIT_AS counts it.
@@ -125,7 +127,7 @@ std::u16string Base64Lines(std::size_t units) {
     return text;
 }
 
-enum class Command { kPaste, kEncode, kDecode, kDecodePart, kEncodeFile };
+enum class Command { kPaste, kEncode, kDecode, kDecodePart, kEncodeFile, kCopy };
 
 struct MemoryCase {
     const char* name;
@@ -180,9 +182,18 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
         case Command::kEncodeFile:
             fileBytes.assign(c.units, 'x');
             break;
+        case Command::kCopy:
+            window.SetText(base64);
+            QGuiApplication::clipboard()->setText("what the clipboard held");
+            break;
     }
     messages.clear();
 
+    const auto shortOrHash = [](const std::u16string& text) {
+        return text.size() <= 32
+                   ? U8(text)
+                   : std::to_string(text.size()) + " units, hash " + std::to_string(Hash(text));
+    };
     const auto snapshot = [&] {
         const std::u16string box = window.Text();
         const std::u16string& result = form.LatestResult();
@@ -191,7 +202,8 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
                         result.size() <= 16 ? U8(result) : std::to_string(Hash(result)),
                         button("Command3")->isEnabled(),
                         window.Utf8Value(),
-                        window.WrapValue() == 1};
+                        window.WrapValue() == 1,
+                        shortOrHash(U16StringOf(QGuiApplication::clipboard()->text()))};
     };
     const auto run = [&] {
         switch (c.command) {
@@ -207,6 +219,9 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
                 break;
             case Command::kEncodeFile:
                 form.EncodeFile(fileName, fileBytes);
+                break;
+            case Command::kCopy:
+                QTest::mouseClick(button("Command6"), Qt::LeftButton);
                 break;
         }
     };
@@ -314,6 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
                    24 * kMiB,
                    "Encode error: Not enough memory for encoding /nowhere/large.bin. Nothing has "
                    "changed.",
+                   {}},
+        MemoryCase{"copy",
+                   Command::kCopy,
+                   24 * kMiB,
+                   "Copy error: Not enough memory for copying this text. The clipboard is "
+                   "unchanged.",
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

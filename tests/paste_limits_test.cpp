@@ -154,6 +154,8 @@ const char* NameOf(const std::optional<Failure>& failure) {
             return "too large";
         case Failure::kCancelled:
             return "cancelled";
+        case Failure::kTooSlow:
+            return "too slow";
     }
     return "?";
 }
@@ -300,6 +302,9 @@ TEST_P(PasteAttack, EndsInBoundedTimeAndMemoryAndKeepsTheBox) {
             case Failure::kCancelled:
                 EXPECT_EQ(outcome.fields[2], "");
                 break;
+            case Failure::kTooSlow:
+                EXPECT_THAT(outcome.fields[2], ::testing::HasSubstr("sent its text too slowly"));
+                break;
         }
         EXPECT_LT(std::stoll(outcome.fields[3]), c.mostMs);
         EXPECT_EQ(outcome.fields[4], "pressed as planned");
@@ -344,14 +349,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    Failure::kCancelled,
                    2500 + 1500},
-        // Left alone, the whole limit ends it (shortened here from its 30 s).
+        // Left alone, the whole limit ends it (shortened here from its 30 s), and says the owner
+        // was too slow.
         AttackCase{"drip_past_the_whole_limit",
                    "drip",
                    false,
                    false,
                    false,
                    {X11Clipboard::kStallLimit, milliseconds(4000), 0},
-                   Failure::kUnreadable,
+                   Failure::kTooSlow,
                    4000 + 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 

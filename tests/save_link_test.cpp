@@ -4,7 +4,8 @@
 // to save as, must not get to choose where the bytes go: a link that leads nowhere is never
 // followed (the file would be created at its target), and a link in a shared sticky folder is
 // followed only where the kernel would follow it (fs.protected_symlinks): the user's own, or the
-// folder owner's. The user's own links keep working, for Save's fixed files too.
+// folder owner's, whether the link is the path's last part or one of its folders. The user's own
+// links keep working, for Save's fixed files too.
 //
 // Another user is the user nobody; making a link as nobody needs root, so those cases are
 // skipped elsewhere.
@@ -63,6 +64,10 @@ struct LinkCase {
     bool throughOwn;      // the path is the user's own link to that link
     bool saveAs;          // Save As, else Save to its fixed file
     const char* refusal;  // part of the reason the save is refused; nullptr: saved through
+    // The link leads to the victim's folder and the file is saved in it, the link being a
+    // folder of the path rather than its last part (through the user's own link to the shared
+    // folder, with throughOwn).
+    bool folderPart = false;
 };
 
 class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {
@@ -102,21 +107,28 @@ TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldFollow) {
     const fs::path victim = root / "victim" / "autostart.desktop";
     if (!c.dangling) std::ofstream(victim, std::ios::binary) << kPrevious;
     const fs::path link = folder / "report.pdf";
+    const fs::path linkTarget = c.folderPart ? root / "victim" : victim;
     if (c.byOther) {
         const ChildProcess::Outcome planted =
             ChildProcess::InChild([&]() -> std::vector<std::string> {
                 if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
                     throw std::string("cannot become the user nobody");
                 }
-                return {symlink(victim.c_str(), link.c_str()) == 0 ? "planted" : "refused"};
+                return {symlink(linkTarget.c_str(), link.c_str()) == 0 ? "planted" : "refused"};
             });
         if (!planted.skipReason.empty()) GTEST_SKIP() << planted.skipReason;
         ASSERT_EQ(planted.fields, std::vector<std::string>{"planted"});
     } else {
-        fs::create_symlink(victim, link);
+        fs::create_symlink(linkTarget, link);
     }
     fs::path path = link;
-    if (c.throughOwn) {
+    if (c.folderPart) {
+        path = link / victim.filename();
+        if (c.throughOwn) {
+            fs::create_symlink(folder, root / "mine");
+            path = root / "mine" / link.filename() / victim.filename();
+        }
+    } else if (c.throughOwn) {
         path = root / "mine";
         fs::create_symlink(link, path);
     }
@@ -167,7 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
                  kNowhere},
         LinkCase{"own_link_for_save", false, Folder::kPrivate, false, false, false, nullptr},
         LinkCase{"own_dangling_link_for_save", false, Folder::kPrivate, true, false, false,
-                 kNowhere}),
+                 kNowhere},
+        // The same rule for a link that is a folder of the path: another user's link in /tmp to
+        // the victim's folder is not followed, also when the user's own link leads to /tmp; the
+        // folder owner's and the user's own are.
+        LinkCase{"others_folder_link_in_tmp", true, Folder::kSharedSticky, false, false, true,
+                 kPlanted, true},
+        LinkCase{"others_folder_link_in_tmp_for_save", true, Folder::kSharedSticky, false, false,
+                 false, kPlanted, true},
+        LinkCase{"others_folder_link_in_tmp_reached_through_own", true, Folder::kSharedSticky,
+                 false, true, true, kPlanted, true},
+        LinkCase{"folder_owners_folder_link", true, Folder::kOthersSticky, false, false, true,
+                 nullptr, true},
+        LinkCase{"own_folder_link_in_tmp", false, Folder::kSharedSticky, false, true, true, nullptr,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The text box in the real window on a real X server, as people use it: access keys pressed with
 // the focus in the box, PRIMARY read by another client, Ctrl+Z after a button, and drag and drop
-// within the box and from another program. Keys and drags come through the X server (xdotool);
+// within the box and from another program (files whatever their names, several at once and
+// addresses elsewhere too). Keys and drags come through the X server (xdotool);
 // PRIMARY is read with xclip.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -308,21 +312,70 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
     };
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // A file's bytes are encoded exactly, CR, LF and NUL and all (a PNG's signature has them);
-    // one that cannot be read leaves everything as it was and says why, and nothing waits on a
-    // FIFO.
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\r\n\n\xFF\0end", 24);
+    const QString pixel = file("pixel.png", png);
+    // A name in Latin-1, as older systems and archives write them: no UTF-8, so Qt's own
+    // reading of the file: URL names another file. Its escapes are its bytes.
+    const QByteArray latin1("caf\xE9 cr\xE8me\n");
+    {
+        const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, latin1.constData(), static_cast<std::size_t>(latin1.size())),
+                  latin1.size());
+        ::close(fd);
+    }
+    const QString dirUrl = QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded);
+    const QString refusedTwo =
+        "2 files were dropped: drop one file at a time to encode it. Nothing has changed.";
+    const auto remote = [](const QString& address) {
+        return "Could not read " + address +
+               ": only files on this computer are read. Nothing has changed.";
+    };
+    // A file's bytes are encoded exactly, CR, LF and NUL and all (a PNG's signature has them),
+    // whatever the bytes of its name. One that cannot be read leaves everything as it was and
+    // says why, and nothing waits on a FIFO; so do several files at once and a file elsewhere.
     const struct {
         const char* what;
         QString kind, value;
-        bool fails;
+        QString message;   // the message shown, or its start up to the reason; empty: none
+        QByteArray bytes;  // for a file encoded
+        std::u16string suggested;
     } cases[] = {
-        {"text", "--text", "dropped\r\ntext", false},
-        {"a binary file", "--file",
-         file("pixel.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\r\n\n\xFF\0end", 24)),
-         false},
-        {"a file that is gone", "--file", dir.filePath("gone.txt"), true},
-        {"a folder", "--file", dir.path(), true},
-        {"a FIFO", "--file", fifo, true},
+        {"text", "--text", "dropped\r\ntext", {}, {}, {}},
+        {"a binary file", "--file", pixel, {}, png, u"pixel.png.b64"},
+        {"a file named in Latin-1",
+         "--uris",
+         dirUrl + "/caf%E9.txt\r\n",
+         {},
+         latin1,
+         u"caf\uFFFD.txt.b64"},
+        {"a file that is gone",
+         "--file",
+         dir.filePath("gone.txt"),
+         "Could not read " + dir.filePath("gone.txt") + ": ",
+         {},
+         {}},
+        {"a folder", "--file", dir.path(), "Could not read " + dir.path() + ": ", {}, {}},
+        {"a FIFO", "--file", fifo, "Could not read " + fifo + ": ", {}, {}},
+        {"two files",
+         "--uris",
+         QUrl::fromLocalFile(pixel).toString() + "\r\n" + dirUrl + "/caf%E9.txt\r\n",
+         refusedTwo,
+         {},
+         {}},
+        {"a file on a server",
+         "--uris",
+         "smb://server/share/report.pdf\r\n",
+         remote("smb://server/share/report.pdf"),
+         {},
+         {}},
+        {"a web address",
+         "--uris",
+         "https://example.org/report.pdf\r\n",
+         remote("https://example.org/report.pdf"),
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         box->SetText(u"ab ");
@@ -342,16 +395,21 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
                                 .arg(to[0], to[1], QString::number(to[0].toInt() + 1))
                                 .split(' ')))
             << c.what;
-        if (c.fails) {
+        if (!c.message.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000)) << c.what;
             EXPECT_EQ(seen[0].title, "Encode error") << c.what;
-            EXPECT_TRUE(seen[0].text.startsWith("Could not read " + c.value + ": ")) << c.what;
-            EXPECT_TRUE(seen[0].text.endsWith(". Nothing has changed.")) << c.what;
+            if (c.message.endsWith(": ")) {
+                EXPECT_TRUE(seen[0].text.startsWith(c.message)) << c.what;
+                EXPECT_TRUE(seen[0].text.endsWith(". Nothing has changed.")) << c.what;
+            } else {
+                EXPECT_EQ(seen[0].text, c.message) << c.what;
+            }
             EXPECT_EQ(seen[0].format, Qt::PlainText) << c.what;
             EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
             EXPECT_EQ(form.LatestResult(), resultBefore) << c.what;
         } else {
             EXPECT_TRUE(changed.count() > 0 || changed.wait(5000)) << c.what;
+            EXPECT_TRUE(seen.empty()) << c.what << ": " << seen[0].text.toStdString();
         }
         source.kill();
         source.waitForFinished();
@@ -361,14 +419,13 @@ TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
             box->setFocus();
             ASSERT_TRUE(Keys("ctrl+z"));
             EXPECT_EQ(U8(box->Text()), "ab ") << c.what;
-        } else if (!c.fails) {
-            // The same Base64 as GNU base64 of the file, shown wrapped as Wrap says.
-            const std::optional<QString> gnu = RunTool("base64", {"-w", "0", c.value});
-            ASSERT_TRUE(gnu.has_value());
-            EXPECT_EQ(QStringOf(form.LatestResult()), gnu->trimmed()) << c.what;
+        } else if (c.message.isEmpty()) {
+            // The file's bytes in Base64, shown wrapped as Wrap says.
+            EXPECT_EQ(QStringOf(form.LatestResult()), QString::fromLatin1(c.bytes.toBase64()))
+                << c.what;
             EXPECT_EQ(window.Text(), form.LatestResult() + u"\r\n") << c.what;
             EXPECT_TRUE(form.Encoded);
-            EXPECT_EQ(form.SuggestedName(), u"pixel.png.b64");
+            EXPECT_EQ(form.SuggestedName(), c.suggested) << c.what;
         }
     }
 }

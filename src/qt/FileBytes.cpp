@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -32,11 +31,10 @@ struct Descriptor {
 
 }  // namespace
 
-std::variant<std::string, FileFailure> Read(const QString& path, std::size_t mostBytes) {
+std::variant<std::string, FileFailure> Read(const std::string& path, std::size_t mostBytes) {
     // Opened without waiting (a FIFO with no writer would hold the window forever), then asked
     // what it is: only a regular file is read.
-    const Descriptor file{
-        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.fd < 0) return Reason(errno);
     struct stat info {};
     if (fstat(file.fd, &info) != 0) return Reason(errno);

@@ -12,9 +12,10 @@
 
 namespace FileBytes {
 
-// The file's bytes, or why they cannot be had, for the command to say: it is no regular file (a
-// folder, a device, a FIFO: nothing waits on one), it cannot be opened or read, it is larger
-// than mostBytes, or there is not enough memory to hold it.
-std::variant<std::string, FileFailure> Read(const QString& path, std::size_t mostBytes);
+// The bytes of the file at path (the name's own bytes, whatever their encoding), or why they
+// cannot be had, for the command to say: it is no regular file (a folder, a device, a FIFO:
+// nothing waits on one), it cannot be opened or read, it is larger than mostBytes, or there is
+// not enough memory to hold it.
+std::variant<std::string, FileFailure> Read(const std::string& path, std::size_t mostBytes);
 
 }  // namespace FileBytes

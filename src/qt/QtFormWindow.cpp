@@ -21,10 +21,13 @@
 #include "AppIcon.h"
 #include "BusyCursor.h"
 #include "CommandWork.h"
+#include "DroppedFiles.h"
+#include "EncodeFileDialog.h"
 #include "FileBytes.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailPartChooser.h"
+#include "NativePath.h"
 #include "QtText.h"
 #include "Utf16.h"
 #include "X11Clipboard.h"
@@ -105,8 +108,8 @@ void QtFormWindow::ConnectTo(Form1& form) {
     // A dropped file is encoded once the drop is over, so that the other program is not kept
     // waiting by the work or a message.
     connect(
-        text1_, &LargeTextBox::fileDropped, this,
-        [this, &form](const QString& path) { EncodeFile(form, path); }, Qt::QueuedConnection);
+        text1_, &LargeTextBox::urlsDropped, this,
+        [this, &form](const QList<QUrl>& urls) { Dropped(form, urls); }, Qt::QueuedConnection);
     // Each command shows the busy cursor when the text it handles is large (CommandWork.h);
     // Paste knows its size only once the clipboard is read (ClipboardText).
     const auto work = [this, &form](void (Form1::*click)()) {
@@ -343,10 +346,28 @@ void QtFormWindow::ConnectFileCommands(Form1& form) {
     });
 }
 
-void QtFormWindow::EncodeFile(Form1& form, const QString& path) {
+void QtFormWindow::Dropped(Form1& form, const QList<QUrl>& urls) {
+    const DroppedFiles::Drop drop = DroppedFiles::Examine(urls);
+    switch (drop.kind) {
+        case DroppedFiles::Drop::Kind::kLocalFile:
+            EncodeFile(form, drop.path);
+            break;
+        case DroppedFiles::Drop::Kind::kSeveral:
+            form.SeveralFilesDropped(drop.count);
+            break;
+        case DroppedFiles::Drop::Kind::kRemote:
+            form.FileUnreadable(
+                U16StringOf(drop.address),
+                {FileFailure::Kind::kSystem, u"only files on this computer are read"});
+            break;
+    }
+}
+
+void QtFormWindow::EncodeFile(Form1& form, const std::string& path) {
     const std::variant<std::string, FileFailure> read =
         FileBytes::Read(path, Form1::kMostFileBytes);
-    const std::u16string shown = U16StringOf(QDir::toNativeSeparators(path));
+    // Readable whatever the name's bytes: any that are no UTF-8 show as U+FFFD.
+    const std::u16string shown = NativePath::DisplayForm(path);
     if (const auto* failure = std::get_if<FileFailure>(&read)) {
         form.FileUnreadable(shown, *failure);
         return;
@@ -357,16 +378,17 @@ void QtFormWindow::EncodeFile(Form1& form, const QString& path) {
 }
 
 void QtFormWindow::AskFileToEncode(Form1& form) {
-    QFileDialog dialog(this, tr("Encode File"), QStringOf(form.DialogFolder()));
+    // The folder as the dialogs know it; one whose name is not UTF-8 is named by the program's
+    // own handle on it (QtFileOutput::HomeFolder), which leads there all the same.
+    const std::optional<std::string> folder = NativePath::Utf8Of(form.DialogFolder());
+    EncodeFileDialog dialog(this, tr("Encode File"), folder.value_or("/"));
     dialog.setObjectName("encodeFileDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    EncodeFile(form, dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted) return;
+    EncodeFile(form, dialog.chosen());
 }
 
-void QtFormWindow::OpenMailFile(Form1& form, const QString& path) {
-    const std::u16string shown = U16StringOf(QDir::toNativeSeparators(path));
+void QtFormWindow::OpenMailFile(Form1& form, const std::string& path) {
+    const std::u16string shown = NativePath::DisplayForm(path);
     const std::variant<std::string, FileFailure> read =
         FileBytes::Read(path, Form1::kMostMailBytes);
     if (const auto* failure = std::get_if<FileFailure>(&read)) {
@@ -385,11 +407,10 @@ void QtFormWindow::OpenMailFile(Form1& form, const QString& path) {
 }
 
 void QtFormWindow::AskMailToOpen(Form1& form) {
-    QFileDialog dialog(this, tr("Open Mail"), QStringOf(form.DialogFolder()));
+    // The same dialog as Encode File's, so that a mail file whose name is not UTF-8 opens too.
+    const std::optional<std::string> folder = NativePath::Utf8Of(form.DialogFolder());
+    EncodeFileDialog dialog(this, tr("Open Mail"), folder.value_or("/"));
     dialog.setObjectName("openMailDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({tr("Mail (*.eml *.mbox *.txt)"), tr("All files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    OpenMailFile(form, dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted) return;
+    OpenMailFile(form, dialog.chosen());
 }

@@ -3,10 +3,13 @@
 // the command logic uses.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ControlTable.h"
 #include "FormWindow.h"
@@ -29,7 +32,7 @@ class QtFormWindow : public QWidget, public FormWindow {
     void ConnectTo(Form1& form);
     // A saved message (chosen with Ctrl+Shift+O or "Open Mail...", or named on the command
     // line) read and handed to the form, which puts it in the box and decodes it.
-    void OpenMailFile(Form1& form, const QString& path);
+    void OpenMailFile(Form1& form, const std::string& path);  // native bytes
 
     std::u16string Text() const override;
     void SetText(const std::u16string& text) override;
@@ -71,8 +74,10 @@ class QtFormWindow : public QWidget, public FormWindow {
     // File..." and "Open Mail..." entries.
     void ConnectFileCommands(Form1& form);
     // A file dropped on the text box or chosen with Ctrl+O or "Encode File...": its bytes
-    // encoded as they are.
-    void EncodeFile(Form1& form, const QString& path);
+    // encoded as they are. path is native bytes.
+    void EncodeFile(Form1& form, const std::string& path);
+    // Addresses dropped on the text box: one file here is encoded, anything else refused.
+    void Dropped(Form1& form, const QList<QUrl>& urls);
     void AskFileToEncode(Form1& form);
     void AskMailToOpen(Form1& form);
 

@@ -351,7 +351,11 @@ class Reader {
             if (!escapeKeys_.empty()) cancellable_.emplace();
             if (slow_) slow_();
         }
-        return now < lastData_ + limits_.stall && now < started_ + limits_.whole;
+        if (now >= started_ + limits_.whole) {
+            failure_ = Failure::kTooSlow;
+            return false;
+        }
+        return now < lastData_ + limits_.stall;
     }
 
     // The first event that matches, or nothing (failure_ says why) once the read is over (see

@@ -33,10 +33,10 @@ inline constexpr std::chrono::milliseconds kBlink{150};
 // system's available memory.
 std::size_t BytesWithinMemory();
 
-// kUnreadable: no display, an owner that stalls, breaks off, takes too long or sends no valid
-// text in any form it offers. kTooLarge: more than Limits::bytes, an announced size beyond it,
-// or more than the memory at hand. kCancelled: the user pressed Escape in one of this program's
-// windows.
+// kUnreadable: no display, an owner that stalls, breaks off or sends no valid text in any form
+// it offers. kTooSlow: an owner still sending when the whole limit is up. kTooLarge: more than
+// Limits::bytes, an announced size beyond it, or more than the memory at hand. kCancelled: the user
+// pressed Escape in one of this program's windows.
 using Failure = ClipboardFailure;
 
 struct Limits {

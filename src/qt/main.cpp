@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     Startup::CloseWhenDestroyedByOthers(window);
     // A mail file named on the command line opens once the window is up.
     if (!line.mailFile.empty()) {
-        const QString mail = QFile::decodeName(line.mailFile.c_str());
+        const std::string mail = line.mailFile;
         QTimer::singleShot(0, &window, [&window, &form, mail] { window.OpenMailFile(form, mail); });
     }
     return QApplication::exec();

@@ -43,13 +43,15 @@ bool Clear(HWND owner) {
 }
 
 bool SetText(HWND owner, const std::u16string& text) {
+    // The block is made and filled before the clipboard is opened: should there be no memory
+    // for it, the clipboard keeps what it holds.
     const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) return false;
+    if (!memory) throw std::bad_alloc();
     void* target = GlobalLock(memory);
     if (!target) {
         GlobalFree(memory);
-        return false;
+        throw std::bad_alloc();
     }
     std::memcpy(target, text.c_str(), bytes);
     GlobalUnlock(memory);

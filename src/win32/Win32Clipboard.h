@@ -11,7 +11,8 @@
 
 namespace Win32Clipboard {
 
-// Both return false when the clipboard could not be opened or written.
+// Both return false when the clipboard could not be opened or written. SetText throws
+// std::bad_alloc, before the clipboard is touched, when there is no memory for the text's block.
 bool Clear(HWND owner);
 bool SetText(HWND owner, const std::u16string& text);
 // The clipboard's text, taken only when its block is at most mostBytes: kTooLarge beyond that

@@ -390,11 +390,17 @@ std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
 }
 
 void Win32FormWindow::EncodeDroppedFile(HDROP drop) {
-    // The first file of the drop, as a file manager hands a drag over.
+    // One file is encoded; several at once are refused, rather than the first taken silently.
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
     path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
     DragFinish(drop);
-    if (!path.empty() && form_) EncodeFile(U16Of(path));
+    if (!form_) return;
+    if (count > 1) {
+        form_->SeveralFilesDropped(count);
+    } else if (!path.empty()) {
+        EncodeFile(U16Of(path));
+    }
 }
 
 void Win32FormWindow::EncodeFile(const std::u16string& path) {

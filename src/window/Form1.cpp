@@ -177,6 +177,13 @@ void Form1::FileUnreadable(const std::u16string& path, const FileFailure& failur
                 u"Encode error");
 }
 
+void Form1::SeveralFilesDropped(std::size_t count) {
+    char dropped[64];
+    std::snprintf(dropped, sizeof dropped, "%zu files were dropped", count);
+    ShowMessage(Ascii(dropped) + u": drop one file at a time to encode it. Nothing has changed.",
+                u"Encode error");
+}
+
 void Form1::chkUtf8_Click() {
     std::size_t badBytes = 0;
     try {
@@ -282,6 +289,13 @@ void Form1::Command7_Click() {
                     ShowMessage(u"Could not read the clipboard. The text box is unchanged.",
                                 u"Paste error");
                     break;
+                case ClipboardFailure::kTooSlow:
+                    ShowMessage(
+                        u"Could not read the clipboard: the program that holds it sent its "
+                        u"text too slowly, and the paste was given up after 30 seconds. "
+                        u"The text box is unchanged.",
+                        u"Paste error");
+                    break;
             }
             return;
         }
@@ -296,12 +310,14 @@ void Form1::Command7_Click() {
 }
 
 void Form1::Command6_Click() {
+    // Putting the text there replaces what the clipboard held, and only once the window has the
+    // text ready: clearing it first would lose that should memory run out on the way.
     try {
         const std::u16string text = window_.Text();
-        window_.ClearClipboard();
         window_.SetClipboardText(text);
     } catch (const std::bad_alloc&) {
-        ShowMessage(u"Not enough memory for copying this text.", u"Copy error");
+        ShowMessage(u"Not enough memory for copying this text. The clipboard is unchanged.",
+                    u"Copy error");
     }
 }
 
@@ -312,8 +328,11 @@ void Form1::Command5_Click() {
 }
 
 void Form1::cmdWebsite_Click() {
-    // Failures are ignored: there is nothing useful to tell the user.
-    (void)mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage);
+    // More than 32 is success, by the shell's convention; otherwise the user would wait for a
+    // browser that never comes.
+    if (mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage) > 32) return;
+    ShowMessage(u"Could not open " + kHomePage + u": no web browser could be started.",
+                u"Website error");
 }
 
 void Form1::Command2_Click() {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Another program to drag from, for the text box's drop tests: a small window at the place
-// given that starts a drag of the text or the file given as soon as the mouse is pressed on it.
+// given that starts a drag of the text, the file or the list of addresses given as soon as the
+// mouse is pressed on it.
 //
-//   ostrane_drag_source X Y --text TEXT | --file PATH
+//   ostrane_drag_source X Y --text TEXT | --file PATH | --uris URI-LIST
+//
+// A URI list is sent exactly as given (text/uri-list, one address a line), so that its escapes
+// can stand for any bytes; its first address goes as text too, as file managers send it.
 //
 // It prints "ready" once its window is shown; the test ends it once the drop has landed.
 #include <QApplication>
@@ -23,7 +27,10 @@ class Source : public QWidget {
   protected:
     void mousePressEvent(QMouseEvent*) override {
         auto* data = new QMimeData;
-        if (kind_ == QLatin1String("--file")) {
+        if (kind_ == QLatin1String("--uris")) {
+            data->setData(QStringLiteral("text/uri-list"), value_.toLatin1());
+            data->setText(value_.section(QLatin1Char('\r'), 0, 0));
+        } else if (kind_ == QLatin1String("--file")) {
             data->setUrls({QUrl::fromLocalFile(value_)});
             // File managers offer the path as text too; the file's text is what should land.
             data->setText(value_);
@@ -46,7 +53,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() != 5) {
-        std::fprintf(stderr, "usage: ostrane_drag_source X Y --text TEXT | --file PATH\n");
+        std::fprintf(stderr,
+                     "usage: ostrane_drag_source X Y --text TEXT | --file PATH | --uris LIST\n");
         return 2;
     }
     Source source(args[3], args[4]);

@@ -34,6 +34,7 @@ class FakeWindow : public FormWindow {
     std::optional<ClipboardFailure> clipboardFailure;
     std::size_t clipboardLimit = 0;
     int clipboardClears = 0;
+    bool clipboardNoMemory = false;  // set: putting text on the clipboard runs out of memory
     std::vector<std::u16string> saveAsSuggestions;  // every Save As question, in order
     std::vector<std::u16string> saveAsFolders;      // and the folder it opened in
     std::optional<std::u16string> saveAsAnswer;     // nothing: the user cancels
@@ -77,7 +78,10 @@ class FakeWindow : public FormWindow {
         clipboard.reset();
         ++clipboardClears;
     }
-    void SetClipboardText(const std::u16string& t) override { clipboard = t; }
+    void SetClipboardText(const std::u16string& t) override {
+        if (clipboardNoMemory) throw std::bad_alloc();
+        clipboard = t;
+    }
     ClipboardContent ClipboardText() override {
         if (clipboardFailure) return {std::nullopt, *clipboardFailure, clipboardLimit};
         return {clipboard.value_or(u"")};

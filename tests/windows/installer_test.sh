@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The installer under Wine on an X server (run it under xvfb-run): a silent install puts the
-# program, its Start-menu shortcut and its uninstaller where Windows users expect them; while
-# the installed program runs, a silent install or uninstall fails with a non-zero exit code and
-# changes nothing; once it is closed, a silent uninstall leaves nothing behind.
+# program, its Start-menu shortcut and its uninstaller where Windows users expect them; a copy of
+# the program running from another folder neither blocks an install or an uninstall nor is asked
+# about; while the installed program runs, a silent install or uninstall fails with a non-zero
+# exit code and changes nothing; once it is closed, a silent uninstall leaves nothing behind.
+# The uninstaller is run as the registry's QuietUninstallString says, and its exit code is read
+# as a script would: it has done its work when it returns.
 #   installer_test.sh ostrane-VERSION-setup.exe ostrane.exe
 set -euo pipefail
 setup=$(realpath "$1")
@@ -40,7 +43,61 @@ cmp "$installed/ostrane.exe" "$exe" || fail "the installed program is not the on
 wine reg query "$key" >"$work/key.txt" 2>/dev/null || fail "no uninstall entry in the registry"
 grep -q 'DisplayVersion.*1\.01' "$work/key.txt" || fail "uninstall entry without the version"
 grep -q 'UninstallString.*uninstall.exe' "$work/key.txt" || fail "uninstall entry without its command"
+quiet=$(wine reg query "$key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*QuietUninstallString *REG_SZ *//p')
+[ "$quiet" = '"C:\Program Files\Ostrane\uninstall.exe" /S' ] ||
+    fail "QuietUninstallString is '$quiet', not the command run below"
+# quiet_uninstall: the uninstaller exactly as QuietUninstallString starts it; its exit status.
+quiet_uninstall() {
+    wine "C:\\Program Files\\Ostrane\\uninstall.exe" /S
+}
+# removed_on_return WHAT: once quiet_uninstall has returned 0, the program, its shortcut and its
+# entry are gone already; only the uninstaller's own file and the folder may take a moment more
+# (they can go only once it has ended).
+removed_on_return() {
+    [ ! -e "$installed/ostrane.exe" ] || fail "$1 returned with the program still there"
+    [ ! -e "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Ostrane.lnk" ] ||
+        fail "$1 returned with the shortcut still there"
+    wine reg query "$key" >/dev/null 2>&1 && fail "$1 returned with the registry entry still there"
+    for ((i = 0; i < 100; i++)); do
+        [ -e "$installed" ] || return 0
+        sleep 0.1
+    done
+    fail "$1 left the installed folder for 10 s after it returned"
+}
 snapshot >"$work/installed.txt"
+
+# A copy of the program in another folder, running: it keeps no file of the installation, so
+# installing over it and uninstalling go through without a question, and it runs on.
+elsewhere="$profile/Desktop/elsewhere"
+mkdir -p "$elsewhere"
+cp "$exe" "$elsewhere/ostrane.exe"
+wine "C:\\users\\$(whoami)\\Desktop\\elsewhere\\ostrane.exe" >"$work/elsewhere.log" 2>&1 &
+copy=$!
+copy_window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$copy") || {
+    cat "$work/elsewhere.log"
+    exit 1
+}
+status=0
+wine "$setup" /S || status=$?
+[ "$status" -eq 0 ] || fail "a copy running elsewhere made the silent install end with $status"
+cmp "$installed/ostrane.exe" "$exe" || fail "the install over a copy running elsewhere failed"
+status=0
+quiet_uninstall || status=$?
+[ "$status" -eq 0 ] || fail "a copy running elsewhere made the silent uninstall end with $status"
+removed_on_return "the silent uninstall beside a copy running elsewhere"
+kill -0 "$copy" 2>/dev/null || fail "the copy running elsewhere ended"
+click "$copy_window" Exit
+status=0
+wait "$copy" || status=$?
+[ "$status" -eq 0 ] || fail "the copy running elsewhere ended with $status"
+rm -rf "$elsewhere"
+status=0
+wine "$setup" /S || status=$?
+wineserver -w
+[ "$status" -eq 0 ] || fail "the silent install again ended with $status"
+cmp "$installed/ostrane.exe" "$exe" || fail "the install again did not put the program back"
+[ -f "$installed/uninstall.exe" ] || fail "the install again did not put the uninstaller back"
 
 # The installed program runs: installing again or uninstalling changes nothing and says so by
 # its exit code.
@@ -65,22 +122,12 @@ status=0
 wine "C:\\Program Files\\Ostrane\\uninstall.exe" /S '_?=C:\Program' 'Files\Ostrane' || status=$?
 [ "$status" -ne 0 ] || fail "a silent uninstall while the program runs ended with 0"
 unchanged "a silent uninstall while the program runs"
-# As Windows starts it: a copy of itself in the temporary folder (Temp\~nsu*.tmp\Un.exe), which
-# the first one does not wait for. Done once this prefix has no such copy left.
-copy_running() {
-    local pid
-    for pid in $(pgrep -f 'nsu.*Un[.]exe'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-    done
-    return 1
-}
-wine "C:\\Program Files\\Ostrane\\uninstall.exe" /S
-for ((i = 0; i < 600; i++)); do
-    copy_running || break
-    sleep 0.1
-done
-copy_running && fail "the uninstaller's copy still runs after 60 s"
-unchanged "the uninstaller, started as Windows starts it, while the program runs"
+# As QuietUninstallString starts it: the uninstaller waits for its work and says by its exit
+# code that it removed nothing.
+status=0
+quiet_uninstall || status=$?
+[ "$status" -eq 2 ] || fail "the silent uninstall while the program runs ended with $status, not 2"
+unchanged "the uninstaller, started as QuietUninstallString says, while the program runs"
 
 # Closed, the program can be uninstalled, and nothing is left.
 click "$window" Exit
@@ -88,9 +135,9 @@ status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 status=0
-wine "C:\\Program Files\\Ostrane\\uninstall.exe" /S || status=$?
+quiet_uninstall || status=$?
 [ "$status" -eq 0 ] || fail "the silent uninstall ended with $status"
-# The uninstaller copies itself away and returns at once: wait for every process of the prefix.
+removed_on_return "the silent uninstall"
 snapshot >"$work/after.txt"
 diff "$work/before.txt" "$work/after.txt" || fail "the uninstall left the lines above"
 

@@ -22,6 +22,8 @@ const char* NameOf(const ClipboardContent& content) {
             return "too large";
         case ClipboardFailure::kCancelled:
             return "cancelled";
+        case ClipboardFailure::kTooSlow:
+            return "too slow";
     }
     return "?";
 }

@@ -7,8 +7,14 @@
 // windows.h first: these build on its types.
 #include <initguid.h>
 #include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "ControlTable.h"
 #include "FakeWindow.h"
@@ -74,6 +80,57 @@ TEST_F(Win32WindowTest, TheWindowIsNeverSmallerThanDesigned) {
     // What a user's drag of the frame is held to: the size it opened at.
     EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
     EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
+// A drop of the files named, as a file manager hands it over (WM_DROPFILES).
+HDROP DropOf(const std::vector<std::wstring>& paths) {
+    std::size_t chars = 1;
+    for (const std::wstring& path : paths) chars += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    auto* names = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const std::wstring& path : paths) {
+        std::copy(path.begin(), path.end(), names);
+        names += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+// Several files dropped at once: a message says one at a time, and nothing changes (the first
+// file was encoded, unasked).
+TEST_F(Win32WindowTest, SeveralDroppedFilesAreRefused) {
+    window_.SetText(u"kept");
+    std::wstring said;
+    // The message is modal: read and closed from another thread, as a user would.
+    std::thread user([&said] {
+        for (int i = 0; i < 200; ++i) {
+            Sleep(50);
+            HWND box = FindWindowW(L"#32770", L"Encode error");
+            // Found while it is still being made, the box may not have its text yet.
+            wchar_t text[512] = {};
+            if (!box || GetDlgItemTextW(box, 0xFFFF, text, 512) == 0) continue;
+            said = text;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        said = L"no message within 10 s";
+    });
+    // The window of an earlier case, destroyed, left its WM_QUIT behind, which would end the
+    // message's modal loop at once.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    SendMessageW(window_.Hwnd(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(DropOf({L"C:\\one.txt", L"C:\\two.txt"})), 0);
+    user.join();
+    EXPECT_EQ(said,
+              L"2 files were dropped: drop one file at a time to encode it. Nothing has "
+              L"changed.");
+    EXPECT_EQ(window_.Text(), u"kept");
+    EXPECT_EQ(form_.LatestResult(), u"");
 }
 
 // Whether this system's annotation service names a window (Wine's answers E_NOTIMPL).

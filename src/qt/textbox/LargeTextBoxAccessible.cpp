@@ -45,6 +45,22 @@ QAccessible::State LargeTextBoxAccessible::state() const {
     return s;
 }
 
+int LargeTextBoxAccessible::childCount() const {
+    return 0;
+}
+
+QAccessibleInterface* LargeTextBoxAccessible::child(int) const {
+    return nullptr;
+}
+
+int LargeTextBoxAccessible::indexOfChild(const QAccessibleInterface*) const {
+    return -1;
+}
+
+QAccessibleInterface* LargeTextBoxAccessible::childAt(int, int) const {
+    return nullptr;
+}
+
 QString LargeTextBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return box()->toPlainText();
     return QAccessibleWidget::text(t);

@@ -17,6 +17,13 @@ class LargeTextBoxAccessible : public QAccessibleWidget,
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    // No children: the box is one text to assistive tools. Its viewport (the focus proxy of the
+    // box, so it reports the focus as well) and the scroll bars' holders would each show as an
+    // unnamed "filler" beside it, and a screen reader may announce the one that has the focus.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text t) const override;
 
     void selection(int index, int* start, int* end) const override;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Drag and drop: the selection dragged out or within the box, text dropped in; a local file
-// dropped in is handed to the window.
+// Drag and drop: the selection dragged out or within the box, text dropped in; files and other
+// addresses dropped in are handed to the window.
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QList>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
@@ -15,14 +16,10 @@
 
 namespace {
 
-// The first local file among dropped URLs; a file manager's drag may carry its path as text
-// too, but the file's text is what is wanted.
-QString LocalFileOf(const QMimeData* data) {
-    if (!data->hasUrls()) return {};
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) return url.toLocalFile();
-    }
-    return {};
+// The addresses a drop carries, files or others; a file manager's drag may carry a file's path
+// as text too, but the file's text is what is wanted.
+QList<QUrl> UrlsOf(const QMimeData* data) {
+    return data->hasUrls() ? data->urls() : QList<QUrl>();
 }
 
 }  // namespace
@@ -46,7 +43,7 @@ void LargeTextBox::startDrag() {
 }
 
 bool LargeTextBox::acceptsDrop(const QMimeData* data) const {
-    return data && (data->hasText() || !LocalFileOf(data).isEmpty());
+    return data && (data->hasText() || !UrlsOf(data).isEmpty());
 }
 
 void LargeTextBox::dragEnterEvent(QDragEnterEvent* e) {
@@ -110,9 +107,8 @@ void LargeTextBox::dropEvent(QDropEvent* e) {
     }
     e->acceptProposedAction();
     if (e->source() == this) e->setDropAction(Qt::CopyAction);
-    const QString path = LocalFileOf(e->mimeData());
-    if (!path.isEmpty()) {
-        emit fileDropped(path);
+    if (QList<QUrl> urls = UrlsOf(e->mimeData()); !urls.isEmpty()) {
+        emit urlsDropped(urls);
         return;
     }
     insertDropped(static_cast<qsizetype>(at), ViewOf(e->mimeData()->text()));

@@ -59,6 +59,8 @@ class Form1 {
     void OpenMail(const std::u16string& path, const std::string& bytes);
     // A mail file that could not be read, and why: said, and nothing changes.
     void MailUnreadable(const std::u16string& path, const FileFailure& failure);
+    // count files dropped at once: encoded one at a time only, so nothing changes.
+    void SeveralFilesDropped(std::size_t count);
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;

@@ -13,6 +13,7 @@ enum class WindowState { Normal, Minimised, Maximised };
 // Why Paste could not have the clipboard's text.
 enum class ClipboardFailure {
     kUnreadable,  // its owner did not answer, broke off, or sent no valid text
+    kTooSlow,     // its owner sent steadily but had not sent it all when the time was up
     kTooLarge,    // more than PasteLimit allows, or more than the memory at hand
     kCancelled,   // the user pressed Escape during a long transfer
 };
@@ -71,6 +72,9 @@ class FormWindow {
     virtual void ShowMessage(const std::u16string& text, const std::u16string& title) = 0;
 
     // The clipboard, plain text only. ClipboardText takes no more than PasteLimit allows.
+    // SetClipboardText replaces what the clipboard holds, once the text is ready in the form the
+    // clipboard takes; it throws std::bad_alloc, and leaves the clipboard as it was, when memory
+    // runs out before.
     virtual void ClearClipboard() = 0;
     virtual void SetClipboardText(const std::u16string& text) = 0;
     virtual ClipboardContent ClipboardText() = 0;

@@ -13,15 +13,17 @@
 //
 // LargeTextBox.cpp holds the widget's text, editing and caret movement, LargeTextBoxView.cpp its
 // layout, painting and blinking caret, LargeTextBoxInput.cpp its input (keys, mouse, input
-// methods, context menu), LargeTextBoxDrag.cpp drag and drop (a dropped file is handed to the
+// methods, context menu), LargeTextBoxDrag.cpp drag and drop (dropped files are handed to the
 // window), and LargeTextBoxCharacters.cpp the grapheme clusters the caret steps over; the
 // accessibility adapter and the data handed to other programs are classes of their own.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -113,8 +115,9 @@ class LargeTextBox : public QAbstractScrollArea {
     void insertPlainText(const QString& text);
 
   signals:
-    // A local file was dropped; what becomes of it is the window's business.
-    void fileDropped(const QString& path);
+    // Files or other addresses were dropped (a drop of several, or of a remote one, too); what
+    // becomes of them is the window's business.
+    void urlsDropped(const QList<QUrl>& urls);
     void textChanged();
     void selectionChanged();
     void cursorPositionChanged();

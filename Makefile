@@ -46,6 +46,7 @@ fuzz: deps
 	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Codec benchmarks beside memcpy, Qt and GNU base64, then the real window end to end.
+# BENCH_LARGE_BLOCKS=0: the same without the program's allocator for large blocks.
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target ostrane_bench
 	@bash bench/run.sh $(BUILD)

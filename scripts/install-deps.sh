@@ -19,8 +19,9 @@ declare -A packages purpose
 packages[build]="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev"
 purpose[build]="building and running the program (make build, make run)"
+# Python reads GoogleTest's reports of the programs that run once on a virtual X server.
 packages[test]="libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool xclip openbox dbus-x11 at-spi2-core
+  xvfb xauth x11-utils xdotool xclip openbox dbus-x11 at-spi2-core python3
   fonts-liberation fonts-dejavu-core
   clang-format
   desktop-file-utils appstream librsvg2-bin imagemagick

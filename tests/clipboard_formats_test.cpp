@@ -18,6 +18,9 @@ std::string Bytes(const char* s, std::size_t n) {
     return std::string(s, n);
 }
 
+// Ill-formed UTF-8 shows as the program shows all UTF-8 (one U+FFFD for each maximal subpart, as
+// Python's decode("utf-8", "replace") gives it), its bytes counted so that Paste can take a form
+// that reads cleanly instead; every other break of a form's rules refuses the form.
 TEST(ClipboardFormats, DecodesEachFormAndRefusesWhatBreaksItsRules) {
     const std::optional<std::u16string> refused;
     struct Case {
@@ -25,15 +28,18 @@ TEST(ClipboardFormats, DecodesEachFormAndRefusesWhatBreaksItsRules) {
         Coding coding;
         std::string bytes;
         std::optional<std::u16string> text;
+        std::size_t badBytes = 0;
     } cases[] = {
         {"UTF-8", Coding::Utf8, "a\xC3\xA9\r\n\xF0\x9F\x98\x80", u"a\u00E9\r\n\U0001F600"},
         {"UTF-8 C string", Coding::Utf8, Bytes("ab\0", 3), u"ab"},
         {"UTF-8 NUL inside", Coding::Utf8, Bytes("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"overlong", Coding::Utf8, "\xC0\xAF", refused},
-        {"surrogate", Coding::Utf8, "\xED\xA0\x80", refused},
-        {"past U+10FFFF", Coding::Utf8, "\xF4\x90\x80\x80", refused},
-        {"cut off", Coding::Utf8, "ok\xE2\x82", refused},
-        {"stray continuation", Coding::Utf8, "\x80", refused},
+        {"UTF-8 mark", Coding::Utf8, "\xEF\xBB\xBFhi\xEF\xBB\xBF", u"hi\uFEFF"},
+        {"overlong", Coding::Utf8, "\xC0\xAF", u"\uFFFD\uFFFD", 2},
+        {"surrogate", Coding::Utf8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", 3},
+        {"past U+10FFFF", Coding::Utf8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+        {"cut off", Coding::Utf8, "ok\xE2\x82", u"ok\uFFFD", 2},
+        {"cut off before more", Coding::Utf8, "\xF0\x9F\x98z\xE2\x82\xAC", u"\uFFFDz\u20AC", 3},
+        {"stray continuation", Coding::Utf8, "\x80", u"\uFFFD", 1},
         {"UTF-16 no mark", Coding::Utf16, Bytes("h\0i\0\xAC\x20", 6), u"hi\u20AC"},
         {"UTF-16 little-endian mark", Coding::Utf16, Bytes("\xFF\xFEh\0", 4), u"h"},
         {"UTF-16 big-endian mark", Coding::Utf16, Bytes("\xFE\xFF\0h\x20\xAC", 6), u"h\u20AC"},
@@ -52,18 +58,22 @@ TEST(ClipboardFormats, DecodesEachFormAndRefusesWhatBreaksItsRules) {
         {"compound set back to ASCII", Coding::CompoundText, "\x1B$(B\x1B(Bx", u"x"},
         {"compound C1 control", Coding::CompoundText, "a\x85", refused},
         {"compound cut-off escape", Coding::CompoundText, "a\x1B(", refused},
-        {"compound bad UTF-8", Coding::CompoundText, "\x1B%G\xC0\xAF\x1B%@", refused},
+        {"compound bad UTF-8", Coding::CompoundText, "\x1B%G\xC0\xAF\xE2\x82\x1B%@",
+         u"\uFFFD\uFFFD\uFFFD", 4},
         {"Latin-1", Coding::Latin1, "\x80\xA0\xFF", u"\u0080\u00A0\u00FF"},
         {"Windows-1252", Coding::Windows1252, "\x80\x81\x93", u"\u20AC\u0081\u201C"},
         {"no charset, UTF-8", Coding::Utf8OrWindows1252, "\xC3\xA9", u"\u00E9"},
         {"no charset, 8-bit", Coding::Utf8OrWindows1252, "\xE9t\xE9\x80", u"\u00E9t\u00E9\u20AC"},
+        {"no charset, 8-bit after a mark", Coding::Utf8OrWindows1252, "\xEF\xBB\xBF\xE9",
+         u"\u00E9"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const std::optional<std::u16string> text = Decode(k.bytes, k.coding);
+        const std::optional<ClipboardFormats::Text> text = Decode(k.bytes, k.coding);
         ASSERT_EQ(text.has_value(), k.text.has_value());
         if (text) {
-            EXPECT_EQ(U8(*text), U8(*k.text));
+            EXPECT_EQ(U8(text->text), U8(*k.text));
+            EXPECT_EQ(text->badBytes, k.badBytes);
         }
     }
 }

@@ -44,7 +44,8 @@ class ClipboardTest : public WindowFixture {
     QProcess owner;
 };
 
-// Text in any form an owner offers is pasted, line breaks as CR LF; a clipboard with no text
+// Text in any form an owner offers is pasted, line breaks as CR LF, a form that reads cleanly
+// before one with ill-formed UTF-8; a clipboard with no text
 // form empties the box; an owner that fails to hand its text over leaves the box and the last
 // result alone and says so once. A slow but live owner is waited for, showing the busy cursor.
 TEST_F(ClipboardTest, PasteTakesTextInEveryFormAndKeepsTheBoxWhenTheOwnerFails) {
@@ -72,6 +73,10 @@ TEST_F(ClipboardTest, PasteTakesTextInEveryFormAndKeepsTheBoxWhenTheOwnerFails) 
         {"answer", "image/png", "\x89PNG", u"", false, false},
         // Latin-1 sent as UTF-8 is not valid UTF-8: the owner's other form is taken instead.
         {"answer", "UTF8_STRING,STRING", "d\xE9j\xE0", u"d\u00E9j\u00E0", false, false},
+        // Ill-formed UTF-8 in the owner's only form shows as the program shows all UTF-8: one
+        // U+FFFD for each maximal subpart (a character cut short is one, a stray byte one).
+        {"answer", "UTF8_STRING", "ok\xE2\x82 \xF0\x9F\x98 x\x80", u"ok\uFFFD \uFFFD x\uFFFD",
+         false, false},
         {"refuse", "UTF8_STRING", "", u"", true, false},
         {"die", "UTF8_STRING", std::string(300, 'x'), u"", true, false},
         {"silent", "UTF8_STRING", "lost", u"", true, false},

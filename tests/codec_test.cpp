@@ -2,9 +2,13 @@
 // The Base64 codec and the code page under it.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <random>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "Radix64Internal.h"
 #include "ReferenceCodec.h"
@@ -160,14 +164,18 @@ TEST(EncodeText, LengthIsFourPerThreeRoundedUp) {
 }
 
 TEST(EncodeText, TablesAndShifts) {
-    mRadix64::BuildEncodeTable();
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     EXPECT_EQ(std::string(mRadix64::EncodeTable.begin(), mRadix64::EncodeTable.end()), alphabet);
-    mRadix64::BuildDecodeTable();
+    const std::string urlSafe = alphabet.substr(0, 62) + "-_";
     for (int b = 0; b < 256; ++b) {
         const auto at = alphabet.find(static_cast<char>(b));
         const int expected = b == '=' ? 64 : at == std::string::npos ? -1 : static_cast<int>(at);
         EXPECT_EQ(mRadix64::DecodeTable[static_cast<std::size_t>(b)], expected) << b;
+        const auto urlAt = urlSafe.find(static_cast<char>(b));
+        const int urlExpected = b == '='                     ? 64
+                                : urlAt == std::string::npos ? -1
+                                                             : static_cast<int>(urlAt);
+        EXPECT_EQ(mRadix64::UrlSafeDecodeTable[static_cast<std::size_t>(b)], urlExpected) << b;
     }
     EXPECT_EQ(mRadix64::ShiftLeft2(0xFF), 0xFC);
     EXPECT_EQ(mRadix64::ShiftLeft4(0xFF), 0xF0);
@@ -175,6 +183,9 @@ TEST(EncodeText, TablesAndShifts) {
     EXPECT_EQ(mRadix64::ShiftRight2(0xFF), 0x3F);
     EXPECT_EQ(mRadix64::ShiftRight4(0xFF), 0x0F);
     EXPECT_EQ(mRadix64::ShiftRight6(0xFF), 0x03);
+    std::array<unsigned char, 4> group{'M', 'a', 'n', 0};
+    mRadix64::EncodeGroup(group);
+    EXPECT_EQ(std::string(group.begin(), group.end()), "TWFu");
 }
 
 // ---- Decoder --------------------------------------------------------------------------------
@@ -353,6 +364,50 @@ TEST(Codec, RandomTextsAgreeWithTheReference) {
             EXPECT_THROW(EncodeText(text), mRadix64::EncodeError) << U8(text);
         }
     }
+}
+
+// The codec keeps no state between calls: conversions on two threads at once, in the two
+// alphabets, each give what they give alone, while the loops are switched between the vector and
+// the portable ones meanwhile (a conversion keeps the loops it started with).
+TEST(Codec, ConversionsOnTwoThreadsAtOnceGiveWhatTheyGiveAlone) {
+    std::mt19937 random(2);
+    const std::u16string pool = u"ABCXYZabcxyz0189+/-_= \r\n.\u00E9";
+    std::vector<std::u16string> texts(64);
+    for (std::u16string& text : texts) {
+        text.resize(40 + random() % 120);
+        for (char16_t& c : text) c = pool[random() % pool.size()];
+    }
+    struct Results {
+        std::u16string standard, urlSafe, encoded;
+        std::size_t skipped;
+    };
+    const auto convert = [](const std::u16string& text) {
+        const std::u16string bytes = mRadix64::DecodeText(text);
+        return Results{bytes, mRadix64::DecodeUrlSafe(text), mRadix64::EncodeText(bytes),
+                       mRadix64::CountSkipped(text, mRadix64::Alphabet::UrlSafe).count};
+    };
+    std::vector<Results> alone;
+    for (const std::u16string& text : texts) alone.push_back(convert(text));
+
+    std::atomic<int> wrong{0};
+    const auto run = [&](std::size_t start) {
+        for (int round = 0; round < 400; ++round) {
+            for (std::size_t k = start; k < texts.size(); k += 2) {
+                const Results r = convert(texts[k]);
+                wrong += r.standard != alone[k].standard || r.urlSafe != alone[k].urlSafe ||
+                         r.encoded != alone[k].encoded || r.skipped != alone[k].skipped;
+            }
+        }
+    };
+    std::thread first(run, 0), second(run, 1);
+    for (int k = 0; k < 200; ++k) {
+        mRadix64::SetKernels(k % 2 ? mRadix64::Kernels::Portable : mRadix64::Kernels::Fastest);
+        std::this_thread::yield();
+    }
+    first.join();
+    second.join();
+    mRadix64::SetKernels(mRadix64::Kernels::Fastest);
+    EXPECT_EQ(wrong, 0) << "conversions that gave another result than alone";
 }
 
 }  // namespace

@@ -123,19 +123,26 @@ TEST_F(DesktopIntegrationTest, AccessKeysClickTheirButtons) {
 
 TEST_F(DesktopIntegrationTest, SharedAccessKeyReachesBothCopyAndClear) {
     // "&Copy" and "&Clear" share Alt+C: each press moves to the next of the two, clicking neither.
-    QSignalSpy copyClicked(Button("Command6"), &QAbstractButton::clicked);
-    QSignalSpy clearClicked(Button("Command5"), &QAbstractButton::clicked);
+    // A button an access key presses is down, and has said so, at once (its click follows a
+    // moment later): neither is, once the keys' events are through.
+    QAbstractButton* copy = Button("Command6");
+    QAbstractButton* clear = Button("Command5");
+    QSignalSpy copyPressed(copy, &QAbstractButton::pressed);
+    QSignalSpy clearPressed(clear, &QAbstractButton::pressed);
+    QSignalSpy copyClicked(copy, &QAbstractButton::clicked);
+    QSignalSpy clearClicked(clear, &QAbstractButton::clicked);
     QStringList reached;
     window.findChild<LargeTextBox*>("text1")->setFocus();
     for (int press = 0; press < 2; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::processEvents();
         reached << QApplication::focusWidget()->objectName();
+        EXPECT_FALSE(copy->isDown() || clear->isDown()) << "after press " << press;
     }
     reached.sort();
     EXPECT_EQ(reached, QStringList({"Command5", "Command6"}));
-    QTest::qWait(300);
-    EXPECT_EQ(copyClicked.count(), 0);
-    EXPECT_EQ(clearClicked.count(), 0);
+    EXPECT_EQ(copyPressed.count() + copyClicked.count(), 0);
+    EXPECT_EQ(clearPressed.count() + clearClicked.count(), 0);
 }
 
 TEST_F(DesktopIntegrationTest, CaptionsFitTheirControls) {

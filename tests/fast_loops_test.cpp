@@ -185,6 +185,24 @@ TEST_P(FastCodec, EveryByteDecodesToItsCharacterInEveryPosition) {
     }
 }
 
+// The URL-safe alphabet through the same loops: any text decodes as its standard twin ("-" and
+// "_" for "+" and "/", which the URL-safe alphabet skips), in blocks long enough for the vector
+// loops.
+TEST_P(FastCodec, UrlSafeDecodingAgreesWithItsStandardTwin) {
+    std::mt19937 random(4648);
+    const std::u16string pool = kAlphabet + u"-_-_-_==\r\n" + kTricky;
+    for (std::size_t length : {0u, 31u, 32u, 33u, 100u, 200u, 4097u, 10000u}) {
+        for (int round = 0; round < 5; ++round) {
+            const std::u16string text = RandomText(random, length, pool);
+            std::u16string twin = text;
+            for (char16_t& c : twin) {
+                c = c == u'-' ? u'+' : c == u'_' ? u'/' : c == u'+' || c == u'/' ? u'.' : c;
+            }
+            ASSERT_EQ(mRadix64::DecodeUrlSafe(text), DecodeText(twin)) << U8(text);
+        }
+    }
+}
+
 // What a decoding skips, counted one character at a time by the rules.
 void ExpectSkippedAgrees(const std::u16string& text) {
     const std::u16string alphabet = kAlphabet + u"=";

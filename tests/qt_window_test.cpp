@@ -135,7 +135,12 @@ TEST_F(QtWindowTest, ClipboardRoundTrip) {
 TEST_F(QtWindowTest, ExitEndsTheEventLoop) {
     QTimer::singleShot(
         0, [this] { QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });
+    // A loop Exit did not end ends after 5 s; the timer dies with the test, so that it cannot end
+    // a loop of a test after this one (the cases of a program may run in one process).
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    giveUp.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
 }

@@ -150,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Homes, SavePathTest,
                                            HomeCase{"none_at_all", Home::kNone, "", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// File names as bytes read as text: every byte outside a well-formed UTF-8 sequence shows as
-// one U+FFFD; text goes back to bytes only when it has a UTF-8 form.
+// File names as bytes read as text, as the program reads all UTF-8: each ill-formed sequence
+// shows as one U+FFFD for each maximal subpart (a character cut short is one, a byte that can
+// start nothing one each), and a byte order mark is part of the name; text goes back to bytes
+// only when it has a UTF-8 form.
 TEST(NativePathTest, BytesShowAsTextAndTextGoesBackToBytes) {
     struct Case {
         std::string bytes;
@@ -163,7 +165,9 @@ TEST(NativePathTest, BytesShowAsTextAndTextGoesBackToBytes) {
              Case{"a\xe9z", u"a\uFFFDz"}, Case{"\xc0\x80", u"\uFFFD\uFFFD"},  // overlong NUL
              Case{"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},                     // a surrogate's code
              Case{"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},           // beyond U+10FFFF
-             Case{"x\xe2\x82", u"x\uFFFD\uFFFD"},                             // cut off at the end
+             Case{"x\xe2\x82", u"x\uFFFD"},                                   // cut off at the end
+             Case{"\xf0\x9f\x99-\xe2\x82\xac", u"\uFFFD-\u20ac"},             // cut off before more
+             Case{"\xef\xbb\xbfname", u"\uFEFFname"},  // a mark is the name's
          }) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(NativePath::DisplayForm(c.bytes), c.shown);

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -537,7 +538,11 @@ TEST_F(TextBoxTest, DrawsSelectionsAndEveryCharacter) {
 }
 
 TEST_F(TextBoxTest, CaretBlinksOnlyWithTheFocus) {
-    QGuiApplication::styleHints()->setCursorFlashTime(200);
+    // A quick blink for the test, set back after it for the others in the same process.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flashTime = hints->cursorFlashTime();
+    const auto restore = qScopeGuard([&] { hints->setCursorFlashTime(flashTime); });
+    hints->setCursorFlashTime(200);
     box->SetText(u"   ");
     box->setFocus();
     const QPoint caret = box->cursorRect().center();
@@ -557,8 +562,8 @@ TEST_F(TextBoxTest, CaretBlinksOnlyWithTheFocus) {
     EXPECT_TRUE(caretInk());
     next->setFocus();
     EXPECT_FALSE(caretInk());
-    QTest::qWait(250);
-    EXPECT_FALSE(caretInk());
+    // Nor does it blink on: looked for all through more than two blinks' time.
+    EXPECT_FALSE(QTest::qWaitFor(caretInk, 250));
 }
 
 TEST_F(TextBoxTest, AssistiveToolsSeeAnEditableText) {

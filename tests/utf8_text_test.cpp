@@ -72,6 +72,13 @@ TEST(Utf8Text, ReadsIllFormedSequencesAsTheirMaximalSubparts) {
     }
 }
 
+// In a name every byte is the name's: a byte order mark at the start shows, as it does later.
+TEST(Utf8Text, AMarkIsKeptWhereAskedFor) {
+    const Utf8Text::Reading read = Utf8Text::Read("\xEF\xBB\xBFhi\xE2\x82", Utf8Text::Mark::Kept);
+    EXPECT_EQ(U8(read.text), U8(u"\uFEFFhi\uFFFD"));
+    EXPECT_EQ(read.badBytes, 2u);
+}
+
 TEST(Utf8Text, WritesEveryCharacterAndStopsOnlyAtAnUnpairedSurrogate) {
     // The first and last code point of each UTF-8 length, round the surrogates, and the last.
     const std::u16string text(

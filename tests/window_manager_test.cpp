@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -111,14 +112,35 @@ TEST_F(WindowManagerTest, MaximisedTheTextBoxTakesTheRoomAndTheButtonsStay) {
     EXPECT_EQ(Control(ControlTable::kText)->geometry(), before[ControlTable::kText]);
 }
 
+// Every size a widget takes, for a test that must see none of them is too small.
+class SizeWatch : public QObject {
+  public:
+    explicit SizeWatch(QWidget& widget) : smallest(widget.size()) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) {
+            smallest = smallest.boundedTo(static_cast<QResizeEvent*>(e)->size());
+        }
+        return false;
+    }
+    QSize smallest;
+};
+
 TEST_F(WindowManagerTest, TheWindowCannotBeShrunkBelowItsDesignedSize) {
     const QSize designed = window.size();
+    const SizeWatch watch(window);
     // As a user drags the frame: the window manager asks, the window's hints answer.
     ASSERT_TRUE(XTools::Run("xdotool", {"windowsize", WindowId(), "200", "120"}));
     ASSERT_TRUE(XTools::Run("xdotool", {"windowsize", WindowId(), "600", "200"}));
-    QTest::qWait(300);  // no size is the event to wait for: the request must come to nothing
-    EXPECT_GE(window.width(), designed.width());
-    EXPECT_GE(window.height(), designed.height());
+    // The refused sizes come to nothing, which has no event of its own: a size the hints allow,
+    // asked for after them, is the event that says the window manager has dealt with them.
+    const QSize allowed = designed + QSize(40, 30);
+    ASSERT_TRUE(XTools::Run("xdotool", {"windowsize", WindowId(), QString::number(allowed.width()),
+                                        QString::number(allowed.height())}));
+    ASSERT_TRUE(WaitUntil([&] { return window.size() == allowed; }));
+    EXPECT_GE(watch.smallest.width(), designed.width());
+    EXPECT_GE(watch.smallest.height(), designed.height());
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
         EXPECT_TRUE(window.rect().contains(Control(k)->geometry()))
             << ControlTable::kControls[k].name;

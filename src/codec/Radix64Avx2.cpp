@@ -19,8 +19,7 @@ namespace mRadix64::detail {
 #define OSTRANE_AVX2 __attribute__((target("avx2")))
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return __builtin_cpu_supports("avx2");
 }
 
 namespace {
@@ -123,8 +122,8 @@ OSTRANE_AVX2 inline void PutBlock(EncodeOut& out, __m256i chars) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(fixed));
 }
 
-}  // namespace
-
+// Encode groups first..last into out; return the first group they did not encode (fewer than
+// eight remain from there).
 OSTRANE_AVX2 std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first,
                                           std::size_t last, EncodeOut& out) {
     const char16_t* in = text.data();
@@ -165,8 +164,6 @@ OSTRANE_AVX2 std::size_t EncodeByteGroupsAvx2(const unsigned char* bytes, std::s
     }
     return g;
 }
-
-namespace {
 
 // The values of 32 characters given as bytes (a character of 0x80 or more saturated to a byte
 // of 0x80 or more, which no alphabet character has), and in bad a mask of the bytes outside
@@ -220,7 +217,7 @@ OSTRANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* table) {
 }
 
 OSTRANE_AVX2 inline SpecialChars LoadSpecialChars() {
-    const FastTables& t = Tables();
+    const FastTables& t = kFastTables;
     return {Broadcast16(t.specialLow.data()), Broadcast16(t.specialLow.data() + 16),
             Broadcast16(t.specialHigh.data()), Broadcast16(t.specialHigh.data() + 16)};
 }
@@ -252,8 +249,6 @@ OSTRANE_AVX2 inline void StoreAsChars(__m256i bytes, const SpecialChars& special
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(low1, high1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(low1, high1));
 }
-
-}  // namespace
 
 // Decodes 32 characters at a time while no quad is half filled. Characters outside the alphabet
 // between quads (line breaks) are skipped here; from any other one on (or "="), the rest of the
@@ -295,8 +290,6 @@ OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
     }
 }
 
-namespace {
-
 // A mask of the 16-bit characters within [low, low + span].
 OSTRANE_AVX2 inline __m256i InRange(__m256i c, short low, short span) {
     const __m256i u = _mm256_sub_epi16(c, _mm256_set1_epi16(low));
@@ -321,8 +314,8 @@ OSTRANE_AVX2 inline std::uint32_t Bits(__m256i first, __m256i second) {
         _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), 0xD8)));
 }
 
-}  // namespace
-
+// What a decoding skips, in whole blocks of 32 characters from `from` on; returns where it
+// stopped (fewer than 32 characters remain from there).
 __attribute__((target("avx2,popcnt"))) std::size_t CountSkippedAvx2(
     const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet, Skipped& skipped,
     std::size_t& firstAt) {
@@ -350,6 +343,36 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountSkippedAvx2(
     skipped.nonSpace += k - from - spaces;
     return k;
 }
+
+// Each vector loop, then the portable one for what it left.
+void EncodeGroupsVector(const std::u16string& text, std::size_t first, std::size_t last,
+                        EncodeOut& out) {
+    kPortableLoops.encodeGroups(text, EncodeGroupsAvx2(text, first, last, out), last, out);
+}
+
+void EncodeByteGroupsVector(const unsigned char* bytes, std::size_t first, std::size_t last,
+                            EncodeOut& out) {
+    kPortableLoops.encodeByteGroups(bytes, EncodeByteGroupsAvx2(bytes, first, last, out), last,
+                                    out);
+}
+
+// The vector loop knows the standard alphabet only; URL-safe texts are tokens of a few hundred
+// characters.
+void DecodeSliceVector(DecodeState& s) {
+    if (s.values == DecodeTable.data()) DecodeAvx2(s);
+    DecodeChars(s, s.length);
+}
+
+void CountSkippedVector(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
+                        Skipped& skipped, std::size_t& firstAt) {
+    const std::size_t done = CountSkippedAvx2(text, from, to, alphabet, skipped, firstAt);
+    kPortableLoops.countSkipped(text, done, to, alphabet, skipped, firstAt);
+}
+
+}  // namespace
+
+constinit const Loops kAvx2Loops = {EncodeGroupsVector, EncodeByteGroupsVector, DecodeSliceVector,
+                                    CountSkippedVector};
 
 }  // namespace mRadix64::detail
 

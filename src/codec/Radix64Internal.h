@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Inside the codec: the tables and routines its loops share, and the tests that check them
 // piece by piece. Not for the rest of the program, which sees only mRadix64.h.
+//
+// Nothing here changes while the program runs: the tables are built by the compiler, and the
+// loops (vector or portable) are chosen once, as a table of function pointers. So conversions
+// may run on any number of threads at once.
 #pragma once
 
 #include <array>
@@ -13,21 +17,59 @@
 
 namespace mRadix64 {
 
-// Index 0 to 63 -> alphabet character code. Filled by BuildEncodeTable.
-extern std::array<unsigned char, 64> EncodeTable;
-
-// Byte value -> 0 to 63 for the alphabet, kPadValue for "=", kNotInAlphabet for everything
-// else. Filled by BuildDecodeTable.
-extern std::array<std::int16_t, 256> DecodeTable;
 inline constexpr std::int16_t kPadValue = 64;
 inline constexpr std::int16_t kNotInAlphabet = -1;
 
-// Fills EncodeTable with "A"-"Z", "a"-"z", "0"-"9", "+", "/".
-void BuildEncodeTable();
+namespace detail {
 
-// Fills DecodeTable as the inverse of EncodeTable (or of the URL-safe alphabet), with "=" as
-// kPadValue.
-void BuildDecodeTable(Alphabet alphabet = Alphabet::Standard);
+// Calls store(character code, index) for the alphabet in order, index 0 to 63.
+template <typename Store>
+constexpr void ForEachAlphabetChar(Store store, Alphabet alphabet = Alphabet::Standard) {
+    int index = 0;
+    auto range = [&](char first, char last) {
+        for (char c = first; c <= last; ++c) store(static_cast<unsigned char>(c), index++);
+    };
+    range('A', 'Z');
+    range('a', 'z');
+    range('0', '9');
+    const bool urlSafe = alphabet == Alphabet::UrlSafe;
+    range(urlSafe ? '-' : '+', urlSafe ? '-' : '+');
+    range(urlSafe ? '_' : '/', urlSafe ? '_' : '/');
+}
+
+// The characters of values 62 and 63.
+constexpr char16_t Char62(Alphabet alphabet) {
+    return alphabet == Alphabet::UrlSafe ? u'-' : u'+';
+}
+constexpr char16_t Char63(Alphabet alphabet) {
+    return alphabet == Alphabet::UrlSafe ? u'_' : u'/';
+}
+
+}  // namespace detail
+
+// Index 0 to 63 -> alphabet character code: "A"-"Z", "a"-"z", "0"-"9", "+", "/".
+constexpr std::array<unsigned char, 64> BuildEncodeTable() {
+    std::array<unsigned char, 64> table{};
+    detail::ForEachAlphabetChar(
+        [&](unsigned char c, int index) { table[static_cast<std::size_t>(index)] = c; });
+    return table;
+}
+
+// Byte value -> 0 to 63 for the alphabet (the inverse of EncodeTable, or of the URL-safe
+// alphabet), kPadValue for "=", kNotInAlphabet for everything else.
+constexpr std::array<std::int16_t, 256> BuildDecodeTable(Alphabet alphabet = Alphabet::Standard) {
+    std::array<std::int16_t, 256> table{};
+    table.fill(kNotInAlphabet);
+    detail::ForEachAlphabetChar(
+        [&](unsigned char c, int index) { table[c] = static_cast<std::int16_t>(index); }, alphabet);
+    table[static_cast<unsigned char>('=')] = kPadValue;
+    return table;
+}
+
+inline constexpr std::array<unsigned char, 64> EncodeTable = BuildEncodeTable();
+inline constexpr std::array<std::int16_t, 256> DecodeTable = BuildDecodeTable();
+inline constexpr std::array<std::int16_t, 256> UrlSafeDecodeTable =
+    BuildDecodeTable(Alphabet::UrlSafe);
 
 // Three bytes hold four 6-bit values:
 //
@@ -56,54 +98,37 @@ constexpr unsigned char ShiftRight6(unsigned char b) {
 }
 
 // On entry positions 0-2 hold three bytes; on return positions 0-3 hold their four alphabet
-// characters. Needs EncodeTable built.
-void EncodeGroup(std::array<unsigned char, 4>& GroupBytes);
+// characters.
+constexpr void EncodeGroup(std::array<unsigned char, 4>& GroupBytes) {
+    const unsigned char g0 = GroupBytes[0], g1 = GroupBytes[1], g2 = GroupBytes[2];
+    const unsigned char e0 = ShiftRight2(g0) & 63;
+    const unsigned char e1 = ShiftLeft4(g0 & 3) | (ShiftRight4(g1) & 15);
+    const unsigned char e2 = ShiftLeft2(g1 & 15) | (ShiftRight6(g2) & 3);
+    const unsigned char e3 = g2 & 63;
+    GroupBytes = {EncodeTable[e0], EncodeTable[e1], EncodeTable[e2], EncodeTable[e3]};
+}
 
 namespace detail {
-
-// Calls store(character code, index) for the alphabet in order, index 0 to 63.
-template <typename Store>
-void ForEachAlphabetChar(Store store, Alphabet alphabet = Alphabet::Standard) {
-    int index = 0;
-    auto range = [&](char first, char last) {
-        for (char c = first; c <= last; ++c) store(static_cast<unsigned char>(c), index++);
-    };
-    range('A', 'Z');
-    range('a', 'z');
-    range('0', '9');
-    const bool urlSafe = alphabet == Alphabet::UrlSafe;
-    range(urlSafe ? '-' : '+', urlSafe ? '-' : '+');
-    range(urlSafe ? '_' : '/', urlSafe ? '_' : '/');
-}
-
-// The characters of values 62 and 63.
-constexpr char16_t Char62(Alphabet alphabet) {
-    return alphabet == Alphabet::UrlSafe ? u'-' : u'+';
-}
-constexpr char16_t Char63(Alphabet alphabet) {
-    return alphabet == Alphabet::UrlSafe ? u'_' : u'/';
-}
 
 // Throws the EncodeError for the character at position.
 [[noreturn]] void FailAt(const std::u16string& text, std::size_t position);
 
-// Tables of the fast loops, built once from the same alphabet as EncodeTable, so they cannot
-// disagree.
+// Tables of the fast loops, made from the same alphabet as EncodeTable, so they cannot
+// disagree; built by the compiler (see Radix64Portable.cpp).
 struct FastTables {
     // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see PutPair).
-    std::array<std::uint32_t, 4096> pairs{};
+    std::array<std::uint32_t, 4096> pairs;
     // The characters of bytes 0x80-0x9F, split into their low and high bytes, for the vector
     // loops: the only bytes whose character is not the byte itself.
-    alignas(32) std::array<std::uint8_t, 32> specialLow{};
-    alignas(32) std::array<std::uint8_t, 32> specialHigh{};
-
-    FastTables();
+    alignas(32) std::array<std::uint8_t, 32> specialLow;
+    alignas(32) std::array<std::uint8_t, 32> specialHigh;
 };
+extern const FastTables kFastTables;
 
-const FastTables& Tables();
-
-// The state of a decoding between calls of its loops: the quad being filled and the output.
+// The state of a decoding between calls of its loops: the alphabet's DecodeTable, the quad
+// being filled and the output.
 struct DecodeState {
+    const std::int16_t* values;
     const char16_t* in;
     std::size_t length;
     std::size_t pos = 0;
@@ -139,43 +164,47 @@ inline void PutGroup(EncodeOut& out, const char16_t (&four)[4]) {
     }
 }
 
-// The portable loops. EncodeGroups encodes the whole groups first..last (group g covers
-// characters 3g to 3g + 2) into out, and throws at the first character without a byte.
-// DecodeChars goes one character at a time through DecodeTable (built first), until the input
-// ends or, from position stop on, a quad is complete.
-void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, EncodeOut& out);
-// The same for bytes as they are: groups first..last of bytes.
-void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
-                      EncodeOut& out);
+// The loops a conversion runs, one set for each kind of processor. Each does the whole range
+// it is given.
+struct Loops {
+    // Encodes the whole groups first..last of a text (group g covers characters 3g to 3g + 2)
+    // into out; throws at the first character without a byte.
+    void (*encodeGroups)(const std::u16string& text, std::size_t first, std::size_t last,
+                         EncodeOut& out);
+    // The same for bytes as they are: groups first..last of bytes.
+    void (*encodeByteGroups)(const unsigned char* bytes, std::size_t first, std::size_t last,
+                             EncodeOut& out);
+    // Decodes s.in from s.pos to s.length in the alphabet of s.values; a quad left half
+    // filled stays in s for the next slice. Needs 32 characters of room beyond what the slice
+    // can give (three for each four characters).
+    void (*decodeSlice)(DecodeState& s);
+    // What a decoding skips of text[from, to), added to the counts in skipped (first and its
+    // line and column are left to the caller: firstAt gets the index of the first skipped
+    // character seen, when it has none yet).
+    void (*countSkipped)(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
+                         Skipped& skipped, std::size_t& firstAt);
+};
+
+// The loops a conversion starting now runs: the vector ones where the processor has them
+// (looked up once), the portable ones where it has not or SetKernels asked for them.
+const Loops& CurrentLoops();
+
+// The portable loops, one group or one character at a time, for every processor.
+extern const Loops kPortableLoops;
+// DecodeChars goes one character at a time through s.values until the input ends or, from
+// position stop on, a quad is complete; the vector loops hand it what they cannot take.
 void DecodeChars(DecodeState& s, std::size_t stop);
 // Once the input is over: the bytes a last group of two or three characters carries, as if it
 // were padded (at least two of them alphabet characters); a single left-over value gives
 // nothing. Needs room for three characters at the output.
 void DecodeTail(DecodeState& s);
 
-// What a decoding skips of text[from, to), added to the counts in skipped (first and its line
-// and column are left to the caller: firstAt gets the index of the first skipped character
-// seen, when it has none yet).
-void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
-                       Skipped& skipped, std::size_t& firstAt);
-
-// The AVX2 loops, on x86 only (see Radix64Avx2.cpp). Each handles what it can and leaves the
-// rest to the portable loops.
+// The AVX2 loops, on x86 only (see Radix64Avx2.cpp), which leave to the portable loops what
+// they cannot do.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define OSTRANE_X86_KERNELS 1
 bool HasAvx2();
-// Encode groups first..last into out; return the first group they did not encode (fewer than
-// eight remain from there).
-std::size_t EncodeGroupsAvx2(const std::u16string& text, std::size_t first, std::size_t last,
-                             EncodeOut& out);
-std::size_t EncodeByteGroupsAvx2(const unsigned char* bytes, std::size_t first, std::size_t last,
-                                 EncodeOut& out);
-// Decodes while no quad is half filled; needs 32 characters of room beyond the output.
-void DecodeAvx2(DecodeState& s);
-// CountSkippedChars for whole blocks of 32 characters from `from` on; returns where it stopped
-// (fewer than 32 characters remain from there).
-std::size_t CountSkippedAvx2(const char16_t* text, std::size_t from, std::size_t to,
-                             Alphabet alphabet, Skipped& skipped, std::size_t& firstAt);
+extern const Loops kAvx2Loops;
 #endif
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The portable loops: one group or one character at a time, through lookup tables.
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -8,25 +10,25 @@
 
 namespace mRadix64::detail {
 
-FastTables::FastTables() {
+namespace {
+
+constexpr FastTables BuildFastTables() {
+    FastTables t{};
     for (std::size_t k = 0; k < 32; ++k) {
         const char16_t c = Windows1252::kByteToChar[0x80 + k];
-        specialLow[k] = static_cast<std::uint8_t>(c & 0xFF);
-        specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
+        t.specialLow[k] = static_cast<std::uint8_t>(c & 0xFF);
+        t.specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
     }
-    std::array<char16_t, 64> alphabet{};
-    ForEachAlphabetChar(
-        [&](unsigned char c, int index) { alphabet[static_cast<std::size_t>(index)] = c; });
-    for (std::size_t v = 0; v < pairs.size(); ++v) {
-        const char16_t chars[2] = {alphabet[v >> 6], alphabet[v & 63]};
-        std::memcpy(&pairs[v], chars, sizeof chars);
+    for (std::size_t v = 0; v < t.pairs.size(); ++v) {
+        const std::array<char16_t, 2> chars = {EncodeTable[v >> 6], EncodeTable[v & 63]};
+        t.pairs[v] = std::bit_cast<std::uint32_t>(chars);
     }
+    return t;
 }
 
-const FastTables& Tables() {
-    static const FastTables tables;
-    return tables;
-}
+}  // namespace
+
+constinit const FastTables kFastTables = BuildFastTables();
 
 namespace {
 
@@ -37,13 +39,9 @@ inline void GroupChars(const std::uint32_t* pairs, std::uint32_t bits, char16_t 
     std::memcpy(four + 2, &pairs[bits & 0xFFF], 2 * sizeof(char16_t));
 }
 
-}  // namespace
-
-// Encodes the whole groups first..last (group g covers characters 3g to 3g + 2) into out.
-// Throws at the first character without a byte.
 void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, EncodeOut& out) {
     const std::int16_t* byteOf = Windows1252::kCharToByte.data();
-    const std::uint32_t* pairs = Tables().pairs.data();
+    const std::uint32_t* pairs = kFastTables.pairs.data();
     const char16_t* in = text.data();
     char16_t four[4];
     for (std::size_t g = first; g < last; ++g) {
@@ -57,7 +55,7 @@ void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t las
 
 void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
                       EncodeOut& out) {
-    const std::uint32_t* pairs = Tables().pairs.data();
+    const std::uint32_t* pairs = kFastTables.pairs.data();
     char16_t four[4];
     for (std::size_t g = first; g < last; ++g) {
         const unsigned char* s = bytes + 3 * g;
@@ -69,20 +67,14 @@ void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t
 // Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
 // All three are written; the count only moves past those kept, so a shortened group leaves no
 // hole. "=" (64) glued in by the shifts and masks gives no bits to a kept byte.
-namespace {
-
-inline unsigned char Glue(int bits) {
-    return static_cast<unsigned char>(bits);
-}
-
 inline void EmitQuad(DecodeState& s) {
     const auto q0 = static_cast<unsigned char>(s.quad[0]);
     const auto q1 = static_cast<unsigned char>(s.quad[1]);
     const auto q2 = static_cast<unsigned char>(s.quad[2]);
     const auto q3 = static_cast<unsigned char>(s.quad[3]);
-    s.out[0] = Windows1252::ToChar(Glue(ShiftLeft2(q0) | (ShiftRight4(q1) & 3)));
-    s.out[1] = Windows1252::ToChar(Glue(ShiftLeft4(q1 & 15) | (ShiftRight2(q2) & 15)));
-    s.out[2] = Windows1252::ToChar(Glue(ShiftLeft6(q2 & 3) | q3));
+    s.out[0] = Windows1252::ToChar(ShiftLeft2(q0) | (ShiftRight4(q1) & 3));
+    s.out[1] = Windows1252::ToChar(ShiftLeft4(q1 & 15) | (ShiftRight2(q2) & 15));
+    s.out[2] = Windows1252::ToChar(ShiftLeft6(q2 & 3) | q3);
     s.out += 3 - (q3 == kPadValue) - (q2 == kPadValue);
 }
 
@@ -92,7 +84,7 @@ inline void EmitQuad(DecodeState& s) {
 // Only ASCII characters can be alphabet characters: the code page maps every other character
 // either to a byte of 128 or more or to none at all.
 void DecodeChars(DecodeState& s, std::size_t stop) {
-    const std::int16_t* values = DecodeTable.data();
+    const std::int16_t* values = s.values;
     while (s.pos < s.length) {
         const char16_t c = s.in[s.pos++];
         const int v = c < 128 ? values[c] : kNotInAlphabet;
@@ -122,7 +114,7 @@ namespace {
 // How a decoding sees each ASCII character; every other character is skipped.
 enum CharKind : unsigned char { kSkipped, kInAlphabet, kWhiteSpace };
 
-std::array<CharKind, 128> KindsOf(Alphabet alphabet) {
+constexpr std::array<CharKind, 128> KindsOf(Alphabet alphabet) {
     std::array<CharKind, 128> kinds{};
     ForEachAlphabetChar([&](unsigned char c, int) { kinds[c] = kInAlphabet; }, alphabet);
     kinds['='] = kInAlphabet;
@@ -131,13 +123,12 @@ std::array<CharKind, 128> KindsOf(Alphabet alphabet) {
     return kinds;
 }
 
-}  // namespace
+constexpr std::array<CharKind, 128> kStandardKinds = KindsOf(Alphabet::Standard);
+constexpr std::array<CharKind, 128> kUrlSafeKinds = KindsOf(Alphabet::UrlSafe);
 
 void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, Alphabet alphabet,
                        Skipped& skipped, std::size_t& firstAt) {
-    static const std::array<CharKind, 128> standard = KindsOf(Alphabet::Standard);
-    static const std::array<CharKind, 128> urlSafe = KindsOf(Alphabet::UrlSafe);
-    const CharKind* kinds = (alphabet == Alphabet::UrlSafe ? urlSafe : standard).data();
+    const CharKind* kinds = (alphabet == Alphabet::UrlSafe ? kUrlSafeKinds : kStandardKinds).data();
     std::size_t count = 0, spaces = 0;
     for (std::size_t k = from; k < to; ++k) {
         const char16_t c = text[k];
@@ -151,5 +142,14 @@ void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, A
     skipped.count += count;
     skipped.nonSpace += to - from - spaces;
 }
+
+void DecodeSlice(DecodeState& s) {
+    DecodeChars(s, s.length);
+}
+
+}  // namespace
+
+constinit const Loops kPortableLoops = {EncodeGroups, EncodeByteGroups, DecodeSlice,
+                                        CountSkippedChars};
 
 }  // namespace mRadix64::detail

@@ -2,6 +2,7 @@
 #include "mRadix64.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,11 +11,6 @@
 #include "Windows1252.h"
 
 namespace mRadix64 {
-
-std::array<unsigned char, 64> EncodeTable{};
-std::array<std::int16_t, 256> DecodeTable{};
-
-using detail::ForEachAlphabetChar;
 
 namespace {
 
@@ -25,27 +21,32 @@ std::string Describe(std::size_t position, char32_t character) {
     return buffer;
 }
 
-bool& UsePortableOnly() {
-    static bool portable = false;
-    return portable;
-}
-
-bool UseAvx2() {
+const detail::Loops& FastestLoops() {
 #ifdef OSTRANE_X86_KERNELS
-    return !UsePortableOnly() && detail::HasAvx2();
+    static const detail::Loops& fastest =
+        detail::HasAvx2() ? detail::kAvx2Loops : detail::kPortableLoops;
+    return fastest;
 #else
-    return false;
+    return detail::kPortableLoops;
 #endif
 }
 
+// Set by SetKernels(Portable), for tests and benchmarks; null otherwise.
+constinit std::atomic<const detail::Loops*> portableOnly{nullptr};
+
 }  // namespace
+
+const detail::Loops& detail::CurrentLoops() {
+    const Loops* chosen = portableOnly.load(std::memory_order_relaxed);
+    return chosen ? *chosen : FastestLoops();
+}
 
 void detail::FailAt(const std::u16string& text, std::size_t position) {
     throw EncodeError(position, Utf16::CodePointAt(text, position));
 }
 
 bool VectorKernelsInUse() {
-    return UseAvx2();
+    return &detail::CurrentLoops() != &detail::kPortableLoops;
 }
 
 EncodeError::EncodeError(std::size_t position, char32_t character)
@@ -54,29 +55,8 @@ EncodeError::EncodeError(std::size_t position, char32_t character)
       character_(character) {}
 
 void SetKernels(Kernels kernels) {
-    UsePortableOnly() = kernels == Kernels::Portable;
-}
-
-void BuildEncodeTable() {
-    ForEachAlphabetChar(
-        [](unsigned char c, int index) { EncodeTable[static_cast<std::size_t>(index)] = c; });
-}
-
-void BuildDecodeTable(Alphabet alphabet) {
-    DecodeTable.fill(kNotInAlphabet);
-    ForEachAlphabetChar(
-        [](unsigned char c, int index) { DecodeTable[c] = static_cast<std::int16_t>(index); },
-        alphabet);
-    DecodeTable[static_cast<unsigned char>('=')] = kPadValue;
-}
-
-void EncodeGroup(std::array<unsigned char, 4>& GroupBytes) {
-    const unsigned char g0 = GroupBytes[0], g1 = GroupBytes[1], g2 = GroupBytes[2];
-    const unsigned char e0 = ShiftRight2(g0) & 63;
-    const unsigned char e1 = ShiftLeft4(g0 & 3) | (ShiftRight4(g1) & 15);
-    const unsigned char e2 = ShiftLeft2(g1 & 15) | (ShiftRight6(g2) & 3);
-    const unsigned char e3 = g2 & 63;
-    GroupBytes = {EncodeTable[e0], EncodeTable[e1], EncodeTable[e2], EncodeTable[e3]};
+    portableOnly.store(kernels == Kernels::Portable ? &detail::kPortableLoops : nullptr,
+                       std::memory_order_relaxed);
 }
 
 namespace {
@@ -92,7 +72,6 @@ template <typename EncodeGroups, typename ByteAt>
 Encoding Encode(std::size_t length, std::size_t lineLength, bool withLines,
                 EncodeGroups encodeGroups, ByteAt byteAt) {
     if (lineLength % 4 != 0) throw std::invalid_argument("lines must hold whole groups");
-    BuildEncodeTable();
     const std::size_t groups = length / 3;
     const std::size_t chars = 4 * ((length + 2) / 3);
     Encoding result;
@@ -134,14 +113,11 @@ Encoding Encode(std::size_t length, std::size_t lineLength, bool withLines,
 }
 
 Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool withLines) {
+    const detail::Loops& loops = detail::CurrentLoops();
     return Encode(
         text.size(), lineLength, withLines,
-        [&text](std::size_t first, std::size_t last, detail::EncodeOut& out) {
-            std::size_t done = first;
-#ifdef OSTRANE_X86_KERNELS
-            if (UseAvx2()) done = detail::EncodeGroupsAvx2(text, first, last, out);
-#endif
-            detail::EncodeGroups(text, done, last, out);
+        [&](std::size_t first, std::size_t last, detail::EncodeOut& out) {
+            loops.encodeGroups(text, first, last, out);
         },
         [&text](std::size_t position) {
             const std::int16_t b = Windows1252::kCharToByte[text[position]];
@@ -150,22 +126,13 @@ Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool w
         });
 }
 
-// The groups first to last of bytes, with the vector loop where the processor has it.
-void EncodeByteGroupsFastest(const unsigned char* bytes, std::size_t first, std::size_t last,
-                             detail::EncodeOut& out) {
-    std::size_t done = first;
-#ifdef OSTRANE_X86_KERNELS
-    if (UseAvx2()) done = detail::EncodeByteGroupsAvx2(bytes, first, last, out);
-#endif
-    detail::EncodeByteGroups(bytes, done, last, out);
-}
-
 Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool withLines) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const detail::Loops& loops = detail::CurrentLoops();
     return Encode(
         bytes.size(), lineLength, withLines,
-        [in](std::size_t first, std::size_t last, detail::EncodeOut& out) {
-            EncodeByteGroupsFastest(in, first, last, out);
+        [&](std::size_t first, std::size_t last, detail::EncodeOut& out) {
+            loops.encodeByteGroups(in, first, last, out);
         },
         [in](std::size_t position) { return in[position]; });
 }
@@ -176,11 +143,12 @@ Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_
                           bool withLines) {
     // Each chunk's bytes into a buffer that stays in the cache, then encoded from there.
     unsigned char piece[3 * kChunkGroups];
+    const detail::Loops& loops = detail::CurrentLoops();
     return Encode(
         length, lineLength, withLines,
         [&](std::size_t first, std::size_t last, detail::EncodeOut& out) {
             next(piece, 3 * (last - first));
-            EncodeByteGroupsFastest(piece, 0, last - first, out);
+            loops.encodeByteGroups(piece, 0, last - first, out);
         },
         // Encode asks for the last one or two bytes in order, once the groups are done.
         [&](std::size_t) {
@@ -210,10 +178,7 @@ namespace {
 
 std::u16string Decode(const std::u16string& text, Alphabet alphabet) {
     const std::size_t length = text.size();
-    BuildDecodeTable(alphabet);
-    // The vector loop knows the standard alphabet only; URL-safe texts are tokens of a few
-    // hundred characters.
-    const bool vector = UseAvx2() && alphabet == Alphabet::Standard;
+    const detail::Loops& loops = detail::CurrentLoops();
     // At most length / 4 groups complete, each giving at most three bytes, and a last one of two
     // or three characters gives one or two more. The loops decode a slice of the text at a time
     // into a buffer that stays in the cache (the vector loop writes up to 32 characters past
@@ -225,16 +190,13 @@ std::u16string Decode(const std::u16string& text, Alphabet alphabet) {
     // A slice holds whole vector blocks, and the buffer the vector loop's overrun past the most
     // a slice can keep (its 24 bytes are stored as 32 characters).
     static_assert(kSlice % 32 == 0 && sizeof chunk / sizeof *chunk >= kSlice / 4 * 3 + 32);
-    detail::DecodeState state{text.data(), 0, 0, chunk};
+    const std::int16_t* values =
+        (alphabet == Alphabet::UrlSafe ? UrlSafeDecodeTable : DecodeTable).data();
+    detail::DecodeState state{values, text.data(), 0, 0, chunk};
     while (state.pos < length) {
         state.length = std::min(length, state.pos + kSlice);
         state.out = chunk;
-#ifdef OSTRANE_X86_KERNELS
-        if (vector) detail::DecodeAvx2(state);
-#else
-        (void)vector;
-#endif
-        detail::DecodeChars(state, state.length);
+        loops.decodeSlice(state);
         result.append(chunk, static_cast<std::size_t>(state.out - chunk));
     }
     state.out = chunk;
@@ -255,14 +217,8 @@ std::u16string DecodeUrlSafe(const std::u16string& text) {
 
 Skipped CountSkipped(std::u16string_view text, Alphabet alphabet) {
     Skipped skipped;
-    std::size_t done = 0;
-#ifdef OSTRANE_X86_KERNELS
-    if (UseAvx2()) {
-        done =
-            detail::CountSkippedAvx2(text.data(), 0, text.size(), alphabet, skipped, skipped.first);
-    }
-#endif
-    detail::CountSkippedChars(text.data(), done, text.size(), alphabet, skipped, skipped.first);
+    detail::CurrentLoops().countSkipped(text.data(), 0, text.size(), alphabet, skipped,
+                                        skipped.first);
     if (skipped.count > 0) {
         const Utf16::LineAndColumn at = Utf16::LineAndColumnOf(text, skipped.first);
         skipped.line = at.line;

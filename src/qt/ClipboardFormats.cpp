@@ -2,20 +2,13 @@
 #include "ClipboardFormats.h"
 
 #include <cstddef>
+#include <utility>
 
-#include "Utf16.h"
+#include "Utf8Text.h"
 #include "Windows1252.h"
 
 namespace ClipboardFormats {
 namespace {
-
-// Appends well-formed UTF-8; false when any byte breaks the rules.
-bool AppendUtf8(std::u16string& out, std::string_view bytes) {
-    const std::optional<std::u16string> text = Utf16::FromUtf8(bytes);
-    if (!text) return false;
-    out += *text;
-    return true;
-}
 
 std::optional<std::u16string> FromUtf16(std::string_view bytes) {
     if (bytes.size() % 2 != 0) return std::nullopt;
@@ -40,10 +33,11 @@ std::optional<std::u16string> FromUtf16(std::string_view bytes) {
 // X11 compound text: ISO 2022 with ASCII in GL and the right half of Latin-1 in GR at the start,
 // and UTF-8 segments between ESC % G and ESC % @. Other character sets are refused rather than
 // shown as something else.
-std::optional<std::u16string> FromCompoundText(std::string_view bytes) {
+std::optional<Text> FromCompoundText(std::string_view bytes) {
     enum class Set { Ascii, Latin1Right, Other };
     Set gl = Set::Ascii, gr = Set::Latin1Right;
-    std::u16string out;
+    Text result;
+    std::u16string& out = result.text;
     out.reserve(bytes.size());
     std::size_t k = 0;
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -63,7 +57,10 @@ std::optional<std::u16string> FromCompoundText(std::string_view bytes) {
             } else if (escape == "%G") {
                 const std::size_t stop = bytes.find("\x1B%@", k);
                 const std::size_t segmentEnd = stop == std::string_view::npos ? bytes.size() : stop;
-                if (!AppendUtf8(out, bytes.substr(k, segmentEnd - k))) return std::nullopt;
+                const Utf8Text::Reading segment =
+                    Utf8Text::Read(bytes.substr(k, segmentEnd - k), Utf8Text::Mark::Kept);
+                out += segment.text;
+                result.badBytes += segment.badBytes;
                 k = stop == std::string_view::npos ? bytes.size() : stop + 3;
             } else if (escape.size() >= 2 && (escape[0] == '(' || escape[0] == '$')) {
                 // Another character set into G0 (ESC $ F, ESC $ ( F included): fine until one
@@ -96,7 +93,7 @@ std::optional<std::u16string> FromCompoundText(std::string_view bytes) {
             return std::nullopt;
         }
     }
-    return out;
+    return result;
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ std::optional<Coding> CodingOfType(std::string_view type) {
     return std::nullopt;
 }
 
-std::optional<std::u16string> Decode(std::string_view bytes, Coding coding) {
+std::optional<Text> Decode(std::string_view bytes, Coding coding) {
     // Some owners end their text with a NUL, as a C string: a terminator, not text.
     if (coding == Coding::Utf16) {
         if (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0) {
@@ -117,28 +114,30 @@ std::optional<std::u16string> Decode(std::string_view bytes, Coding coding) {
     } else if (!bytes.empty() && bytes.back() == 0) {
         bytes.remove_suffix(1);
     }
-    const bool mayBeUtf8 = coding == Coding::Utf8 || coding == Coding::Utf8OrWindows1252;
-    if (mayBeUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::u16string out;
     switch (coding) {
-        case Coding::Utf8:
-            out.reserve(bytes.size());
-            if (!AppendUtf8(out, bytes)) return std::nullopt;
-            return out;
+        case Coding::Utf8: {
+            Utf8Text::Reading reading = Utf8Text::Read(bytes);
+            return Text{std::move(reading.text), reading.badBytes};
+        }
         case Coding::Utf16:
-            return FromUtf16(bytes);
+            if (std::optional<std::u16string> text = FromUtf16(bytes)) return Text{*text};
+            return std::nullopt;
         case Coding::CompoundText:
             return FromCompoundText(bytes);
-        case Coding::Latin1:
+        case Coding::Latin1: {
+            std::u16string out;
             out.reserve(bytes.size());
             for (const char b : bytes) out.push_back(static_cast<unsigned char>(b));
-            return out;
+            return Text{std::move(out)};
+        }
         case Coding::Windows1252:
-            return Windows1252::FromBytes(std::string(bytes));
-        case Coding::Utf8OrWindows1252:
-            out.reserve(bytes.size());
-            if (AppendUtf8(out, bytes)) return out;
-            return Windows1252::FromBytes(std::string(bytes));
+            return Text{Windows1252::FromBytes(bytes)};
+        case Coding::Utf8OrWindows1252: {
+            Utf8Text::Reading reading = Utf8Text::Read(bytes);
+            if (reading.badBytes == 0) return Text{std::move(reading.text)};
+            if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+            return Text{Windows1252::FromBytes(bytes)};
+        }
         case Coding::ByType:
             break;
     }

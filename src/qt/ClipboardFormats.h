@@ -3,6 +3,7 @@
 // Standard C++ only, so that every form's decoding is tested without a display.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +43,16 @@ inline constexpr Form kForms[] = {
 // The coding a reply's type names (for TEXT), or nothing for a type that is not text.
 std::optional<Coding> CodingOfType(std::string_view type);
 
-// The text the bytes stand for, line breaks as sent; nothing when they are not valid in the
-// coding (a form that breaks its own rules is not guessed at). A byte order mark at the start of
-// UTF-8 or UTF-16 is a signature, not text: it is dropped. Paste and a dropped file both read
-// their bytes here.
-std::optional<std::u16string> Decode(std::string_view bytes, Coding coding);
+// The text the bytes stand for, line breaks as sent. UTF-8 (alone or within compound text) is
+// read as the program reads all UTF-8 (Utf8Text::Read): each ill-formed sequence shows as one
+// U+FFFD, and badBytes counts the bytes in them, so that Paste can prefer a form that reads
+// cleanly. Nothing when the bytes break the coding's rules in any other way (such a form is not
+// guessed at). A byte order mark at the start of UTF-8 or UTF-16 is a signature, not text: it is
+// dropped. Paste reads the bytes of every form here.
+struct Text {
+    std::u16string text;
+    std::size_t badBytes = 0;
+};
+std::optional<Text> Decode(std::string_view bytes, Coding coding);
 
 }  // namespace ClipboardFormats

@@ -6,16 +6,17 @@
 // Why: a multi-megabyte paste passes through a few buffers as large as the text (the box's text,
 // its copy for the command, the result, the wrapped result). With 4 KiB pages each buffer costs
 // one page fault per 4 KiB on first touch, and on virtual machines a fault costs microseconds:
-// touching 100 MB took 0.3 s here, against 5 ms with 2 MiB pages. glibc maps such blocks itself
-// (or reuses freed heap, which it trims back after a few such buffers) but leaves the page size
-// to the system setting, which is usually "only where asked". A block wastes less than 2 MiB of
+// 25 600 faults for 100 MB, where 2 MiB pages take 50. glibc maps such blocks itself (or reuses
+// freed heap, which it trims back after a few such buffers) but leaves the page size to the
+// system setting, which is usually "only where asked". A block wastes less than 2 MiB of
 // rounding.
 //
 // Memory given back to the kernel is worse than that on a virtual machine that hands freed pages
-// to its host: touched again a few seconds later, 200 MB came in at 0.4 GB/s here, against
-// 11 GB/s for pages the process kept. So freed blocks are kept (see `Kept`), their pages marked
-// free lazily (MADV_FREE): the system takes them when it runs short, and until then the next
-// command's buffers come in at the speed of memory. A request no kept block fits (the result
+// to its host: each page comes back through the host, at a fraction of the speed of memory the
+// process kept. So freed blocks are kept (see `Kept`), their pages marked free lazily
+// (MADV_FREE): the system takes them when it runs short, and until then the next command's
+// buffers come in at the speed of memory. The benchmark runs with and without these blocks
+// (bench/README.md), to measure what they gain. A request no kept block fits (the result
 // of a larger text, say) takes the nearest smaller one grown: growing moves the pages it has,
 // so only the difference is new, and the process holds fewer blocks in all.
 //

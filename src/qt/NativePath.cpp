@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include "Utf16.h"
+#include "Utf8Text.h"
 
 namespace NativePath {
 
@@ -40,11 +42,13 @@ std::string FolderOf(std::string_view path) {
 }
 
 std::u16string DisplayForm(std::string_view native) {
-    return Utf16::FromUtf8Lossy(native);
+    return std::move(Utf8Text::Read(native, Utf8Text::Mark::Kept).text);
 }
 
 std::optional<std::string> Utf8Of(std::u16string_view text) {
-    return Utf16::ToUtf8(text);
+    std::variant<std::string, std::size_t> bytes = Utf8Text::Write(text);
+    if (auto* written = std::get_if<std::string>(&bytes)) return std::move(*written);
+    return std::nullopt;
 }
 
 }  // namespace NativePath

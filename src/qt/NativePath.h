@@ -19,8 +19,9 @@ std::string Join(std::string_view folder, std::string_view name);
 // The part before the last slash ("." when there is none, "/" for the root).
 std::string FolderOf(std::string_view path);
 
-// The bytes read as UTF-8; each byte that does not belong to a well-formed sequence shows as
-// U+FFFD, so that the name stays readable and the bad spot visible.
+// The bytes read as UTF-8 as the program reads all UTF-8 (Utf8Text::Read): each ill-formed
+// sequence shows as one U+FFFD, so that the name stays readable and the bad spot visible. A
+// byte order mark at the start is part of the name, and shows.
 std::u16string DisplayForm(std::string_view native);
 
 // The text as UTF-8; nothing when it holds an unpaired surrogate, which has no UTF-8 form.

@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "BusyCursor.h"
@@ -182,7 +184,11 @@ class Reader {
             }
         }
 
+        // The first form that reads cleanly; failing that, the first whose UTF-8 is ill-formed,
+        // with U+FFFD where it breaks the rules (an owner that offers Latin-1 as UTF-8 often
+        // offers it as itself too).
         bool holdsText = false;
+        std::optional<std::u16string> illFormed;
         for (std::size_t k = 0; k < kFormCount; ++k) {
             if (!offered[k]) continue;
             Reply reply = Convert(formAtoms_[k]);
@@ -196,10 +202,14 @@ class Reader {
             std::optional<Coding> coding = kForms[k].coding;
             if (*coding == Coding::ByType) coding = CodingOfAtom(reply.type);
             if (!coding) continue;
-            std::optional<std::u16string> text = ClipboardFormats::Decode(reply.bytes, *coding);
+            std::optional<ClipboardFormats::Text> text =
+                ClipboardFormats::Decode(reply.bytes, *coding);
             reply.bytes = std::string();  // its memory for the text's line breaks
-            if (text) return {Utf16::ToCrLf(*text)};
+            if (!text) continue;
+            if (text->badBytes == 0) return {Utf16::ToCrLf(text->text)};
+            if (!illFormed) illFormed = std::move(text->text);
         }
+        if (illFormed) return {Utf16::ToCrLf(*illFormed)};
         failure_ = Failure::kUnreadable;
         if (holdsText) return Failed();
         return {u""};

@@ -36,7 +36,7 @@ constexpr std::size_t kShortBlock = 8;
 // The bytes are units[0, n), each unit's byte given by byteOf (-1 for a unit that holds no byte
 // at all, which reads as ill-formed); a unit below 0x80 is that byte itself.
 template <typename Unit, typename ByteOf>
-Reading ReadUnits(const Unit* units, std::size_t n, ByteOf byteOf) {
+Reading ReadUnits(const Unit* units, std::size_t n, ByteOf byteOf, Mark mark) {
     const auto byteAt = [&](std::size_t k) { return byteOf(units[k]); };
     Reading out;
     // Every byte shows as one character at most (four make a pair), so the text is sized once
@@ -45,7 +45,10 @@ Reading ReadUnits(const Unit* units, std::size_t n, ByteOf byteOf) {
     char16_t* const begin = out.text.data();
     char16_t* o = begin;
     std::size_t at = 0;
-    if (n >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) at = 3;
+    if (mark == Mark::Dropped && n >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB &&
+        byteAt(2) == 0xBF) {
+        at = 3;
+    }
     while (at < n) {
         // ASCII a short block at a time while it lasts; a block that is not goes sequence by
         // sequence, so that no byte is looked at more than twice.
@@ -171,14 +174,16 @@ bool ShortBlockIsAscii(const char16_t* p) {
 
 }  // namespace
 
-Reading Read(std::string_view bytes) {
-    return ReadUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                     [](unsigned char b) { return int{b}; });
+Reading Read(std::string_view bytes, Mark mark) {
+    return ReadUnits(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+        [](unsigned char b) { return int{b}; }, mark);
 }
 
 Reading ReadWindows1252(std::u16string_view characters) {
-    return ReadUnits(characters.data(), characters.size(),
-                     [](char16_t c) { return int{Windows1252::kCharToByte[c]}; });
+    return ReadUnits(
+        characters.data(), characters.size(),
+        [](char16_t c) { return int{Windows1252::kCharToByte[c]}; }, Mark::Dropped);
 }
 
 std::variant<std::size_t, Unpaired> Measure(std::u16string_view text) {

@@ -7,34 +7,16 @@
 namespace Windows1252 {
 namespace {
 
-// 0x80 to 0x9F, the only range where the code page differs from Latin-1.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
-
-constexpr std::array<char16_t, 256> MakeByteToChar() {
-    std::array<char16_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        table[b] = (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : static_cast<char16_t>(b);
-    }
-    return table;
-}
-
 constexpr std::array<std::int16_t, 65536> MakeCharToByte() {
     std::array<std::int16_t, 65536> table{};
     for (auto& entry : table) entry = kNoByte;
-    const std::array<char16_t, 256> chars = MakeByteToChar();
-    for (unsigned b = 0; b < 256; ++b) table[chars[b]] = static_cast<std::int16_t>(b);
+    for (unsigned b = 0; b < 256; ++b) table[kByteToChar[b]] = static_cast<std::int16_t>(b);
     return table;
 }
 
 }  // namespace
 
-// Built by the compiler: no start-up work, and the tables live in read-only memory.
-constinit const std::array<char16_t, 256> kByteToChar = MakeByteToChar();
+// Built by the compiler: no start-up work, and the table lives in read-only memory.
 constinit const std::array<std::int16_t, 65536> kCharToByte = MakeCharToByte();
 
 std::u16string FromBytes(std::string_view bytes) {

@@ -240,12 +240,11 @@ void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
         // Windows-1252 character, as the box shows bytes; with CR LF line breaks, as Paste puts
         // text in the box.
         std::u16string text;
-        if (std::optional<std::u16string> utf8 = Utf16::FromUtf8(bytes)) {
-            text = std::move(*utf8);
+        if (Utf8Text::Reading utf8 = Utf8Text::Read(bytes); utf8.badBytes == 0) {
+            text = std::move(utf8.text);
         } else {
             text = Windows1252::FromBytes(bytes);
         }
-        if (!text.empty() && text.front() == u'\uFEFF') text.erase(0, 1);
         window_.SetText(Utf16::ToCrLf(text));
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for opening " + path + u". Nothing has changed.",

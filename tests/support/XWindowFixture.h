@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real window on an X server, for tests that drive it through other X clients (XTools): a
-// fresh home folder for Save to write in, the test skipped where the server or a tool is
+// fresh home folder for each test to save in, the test skipped where the server or a tool is
 // missing, and the window active before each test.
 #pragma once
 
@@ -18,8 +18,9 @@
 class XWindowFixture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        home = new QTemporaryDir;
-        qputenv("HOME", home->path().toLocal8Bit());
+        // The program's start-up, too, sees no real home folder.
+        static QTemporaryDir startHome;
+        qputenv("HOME", startHome.path().toLocal8Bit());
         EnsureQApplication();
     }
 
@@ -33,7 +34,14 @@ class XWindowFixture : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    static inline QTemporaryDir* home = nullptr;
+    // Each test's own home folder, set before its window exists: the cases of a program run one
+    // after another in one process, and none finds what another saved.
+    struct FreshHome {
+        FreshHome() { qputenv("HOME", dir.path().toLocal8Bit()); }
+        QTemporaryDir dir;
+    };
+    FreshHome freshHome;
+    QTemporaryDir* const home = &freshHome.dir;
     QtFormWindow window;
     QtFileOutput files;
     Form1 form{window, files};

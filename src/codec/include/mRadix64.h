@@ -4,8 +4,8 @@
 // The encoder is strict: every character must have a byte. The decoder is lenient, for text
 // pasted out of mail: it skips whatever is not in the alphabet and never fails.
 //
-// The tables are module state rebuilt by every call, so two conversions must not run at once;
-// the program only ever converts on its user-interface thread.
+// The codec keeps no state of its own: its tables are constants, so conversions may run on
+// several threads at once.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,9 @@
 namespace mRadix64 {
 
 // Which inner loops EncodeText and DecodeText use: by default the fastest the processor has
-// (vector loops where it supports them), or the portable ones only. Results are the same either
-// way; tests and benchmarks set this to compare the two.
+// (vector loops where it supports them, looked up once), or the portable ones only. Results are
+// the same either way; tests and benchmarks set this to compare the two. A conversion keeps the
+// loops it started with.
 enum class Kernels { Fastest, Portable };
 void SetKernels(Kernels kernels);
 // Whether the vector loops run now (Fastest chosen and the processor has them).

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,16 +42,6 @@ constexpr char32_t CodePointAt(std::u16string_view text, std::size_t position) {
 
 // The code units of a code point (one, or a pair from U+10000 on).
 std::u16string FromCodePoint(char32_t c);
-
-// UTF-8, strict: no overlong forms, no surrogates, nothing past U+10FFFF.
-// The length of the well-formed sequence at text[at] with its code point in c, or 0 if none.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& c);
-// Well-formed UTF-8 as UTF-16; nothing when any byte breaks the rules.
-std::optional<std::u16string> FromUtf8(std::string_view bytes);
-// Every byte that is not part of a well-formed sequence as U+FFFD, so that it shows.
-std::u16string FromUtf8Lossy(std::string_view bytes);
-// The UTF-8 of well-formed UTF-16; nothing when it has an unpaired surrogate.
-std::optional<std::string> ToUtf8(std::u16string_view text);
 
 // Where a position of a text is, as messages name places: lines and columns counted from 1, a
 // CR LF, a lone CR and a lone LF each ending a line, and a surrogate pair one column (the CR of

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Text as UTF-8 bytes and back, for the UTF-8 box: every character written, every byte read.
+// Text as UTF-8 bytes and back: every character written, every byte read. The UTF-8 box, the
+// clipboard and file names all go through here.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +17,16 @@ struct Unpaired {
 
 // What bytes read as UTF-8 show: each ill-formed sequence as one U+FFFD, cut as Unicode's
 // "maximal subpart" practice cuts it (so a truncated character is one U+FFFD, a stray byte one
-// each). A byte order mark at the start is a signature, not text: it is not shown.
+// each). The program's one reading of UTF-8: decoded results, the clipboard's text and file
+// names all show the same bytes the same way; well-formed bytes are those with no badBytes.
 struct Reading {
     std::u16string text;
     std::size_t badBytes = 0;  // bytes inside the ill-formed sequences
 };
-Reading Read(std::string_view bytes);
+// A byte order mark at the start of a text is a signature, not text: it is not shown. In a name
+// (a file's), every byte is the name's.
+enum class Mark { Dropped, Kept };
+Reading Read(std::string_view bytes, Mark mark = Mark::Dropped);
 // The same for bytes held as Windows-1252 characters, one per byte, as the codec gives them.
 Reading ReadWindows1252(std::u16string_view characters);
 

@@ -11,9 +11,10 @@ namespace CommandWork {
 
 // Work counts code units of text. The program has one thread, so nothing can notice a command
 // overrunning while it runs; the text it is given decides instead, since a command's time grows
-// with it. kLarge is about a tenth of a second of work on a 2-core machine: Paste, Copy, Decode
-// and Save take 3 to 7 ms per million characters (Clear about nothing at any size); Encode,
-// which builds a third more text and wraps it, takes 20 to 40, so it counts its text four times.
+// linearly with it. Paste, Copy, Decode and Save pass over their text a few times (Clear not at
+// all); Encode builds a third more text and wraps it, several times their work for each
+// character, so it counts its text four times. kLarge, 16 Mi code units, is where that work
+// stops passing unnoticed; `make bench` times the commands on texts of that order.
 inline constexpr std::size_t kLarge = std::size_t{16} << 20;
 
 constexpr bool IsLarge(std::size_t work) {

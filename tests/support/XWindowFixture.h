@@ -13,6 +13,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "XTools.h"
 
 class XWindowFixture : public ::testing::Test {
@@ -36,5 +37,5 @@ class XWindowFixture : public ::testing::Test {
     static inline QTemporaryDir* home = nullptr;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };

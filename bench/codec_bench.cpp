@@ -22,6 +22,7 @@
 #include "BenchData.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "mRadix64.h"
 #include "mStripStr.h"
 
@@ -114,7 +115,8 @@ void Command4Wrap(benchmark::State& state) {
     const std::u16string& input = Text(Input::Mail, state.range(0));
     BenchWindow window;
     FakeFileOutput files;
-    Form1 form(window, files);
+    NoConversions converter;
+    Form1 form(window, files, converter);
     form.Form_Load();
     window.wrap = 1;
     for (auto _ : state) {

@@ -35,6 +35,7 @@
 
 #include "BenchData.h"
 #include "Form1.h"
+#include "IconvConverter.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 
@@ -144,7 +145,8 @@ class Harness {
 
     AnsweringWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    IconvConverter converter;
+    Form1 form{window, files, converter};
     QWidget* box = nullptr;
     QWidget* paintTarget = nullptr;
     QScrollBar* scrollBar = nullptr;

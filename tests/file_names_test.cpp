@@ -27,6 +27,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -112,7 +113,7 @@ class FileNamesTest : public ::testing::Test {
     std::string home, oldHome;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };
 
 TEST_F(FileNamesTest, DialogListsAndOpensNamesThatAreNotUtf8) {

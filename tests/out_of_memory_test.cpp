@@ -36,6 +36,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -151,7 +152,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
     EnsureQApplication();
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files);
+    Form1 form(window, files, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };

@@ -38,6 +38,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "X11Clipboard.h"
 
@@ -184,7 +185,7 @@ std::vector<std::string> PasteInChild(const AttackCase& c) {
     EnsureQApplication();
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files);
+    Form1 form(window, files, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto focus = [&] {

@@ -6,6 +6,7 @@
 #include "Form1.h"
 #include "MailParts.h"
 #include "ReferenceCodec.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "Windows1252.h"
 
@@ -26,7 +27,7 @@ class SaveAsTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };
 
 TEST_F(SaveAsTest, EachMailAttachmentIsOfferedUnderItsOwnNameAndSavedByteForByte) {

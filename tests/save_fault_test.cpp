@@ -37,6 +37,7 @@
 #include "Form1.h"
 #include "QtFileOutput.h"
 #include "ReferenceCodec.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,7 @@ class SaveFaultTest : public ::testing::Test {
     std::string resultBytes;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };
 
 struct FaultCase {

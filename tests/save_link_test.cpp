@@ -24,6 +24,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "QtFileOutput.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {
     fs::path root;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };
 
 TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldFollow) {

@@ -18,6 +18,7 @@
 #include "Form1.h"
 #include "NativePath.h"
 #include "QtFileOutput.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
         }
         FakeWindow window;
         QtFileOutput files;
-        Form1 form(window, files);
+        Form1 form(window, files, FrontEndConverter());
         form.Form_Load();
         std::vector<std::string> fields = {U8(form.DecodedFileName), PasswordHome()};
         if (c.save) {

@@ -34,6 +34,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST_F(TextBoxX11Test, PrimaryKeepsTheLastSelectedText) {
 }
 
 TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
     window.ConnectTo(form);
     AnswerDialogs();
     const struct {
@@ -285,7 +286,7 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
 }
 
 TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
     window.ConnectTo(form);
     form.Form_Load();
     // Every message is read and closed from the event loop it runs, whenever it opens.

@@ -25,6 +25,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "XTools.h"
 
 namespace {
@@ -86,7 +87,7 @@ class WindowManagerTest : public ::testing::Test {
 
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };
 
 TEST_F(WindowManagerTest, MaximisedTheTextBoxTakesTheRoomAndTheButtonsStay) {

@@ -21,6 +21,7 @@
 #include "Form1.h"
 #include "FormWindow.h"
 #include "Utf16.h"
+#include "Win32CharsetConverter.h"
 #include "Win32TextBox.h"
 
 namespace {
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     NoFiles files;
-    Form1 form(window, files);
+    Win32CharsetConverter converter;
+    Form1 form(window, files, converter);
     form.Form_Load();
     window.Flush();
 

@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "Form1.h"
+#include "IconvConverter.h"
 #include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -49,7 +50,8 @@ int main(int argc, char* argv[]) {
 
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files);
+    IconvConverter converter;
+    Form1 form(window, files, converter);
     window.ConnectTo(form);
     form.Form_Load();
     Startup::CloseWhenDestroyedByOthers(window);

@@ -10,6 +10,7 @@
 
 #include "Form1.h"
 #include "WideText.h"
+#include "Win32CharsetConverter.h"
 #include "Win32FileOutput.h"
 #include "Win32FormWindow.h"
 #include "Win32Shell.h"
@@ -34,7 +35,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return 1;
     }
     Win32FileOutput files;
-    Form1 form(window, files);
+    Win32CharsetConverter converter;
+    Form1 form(window, files, converter);
     window.ConnectTo(form);
     form.Form_Load();
     // A mail file named on the command line (ostrane.exe message.eml, or a file opened with

@@ -17,6 +17,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 
 class WindowFixture : public ::testing::Test {
   protected:
@@ -61,5 +62,5 @@ class WindowFixture : public ::testing::Test {
     QTimer answerer;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };

@@ -13,6 +13,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "XTools.h"
 
 class XWindowFixture : public ::testing::Test {
@@ -44,5 +45,5 @@ class XWindowFixture : public ::testing::Test {
     QTemporaryDir* const home = &freshHome.dir;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    Form1 form{window, files, FrontEndConverter()};
 };

@@ -14,6 +14,7 @@
 #include "CommandWork.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "Win32BusyCursor.h"
 #include "Win32FormWindow.h"
 
@@ -135,7 +136,7 @@ class Win32BusyWindowTest : public ::testing::Test {
 
     Win32FormWindow window_;
     FakeFileOutput files_;
-    Form1 form_{window_, files_};
+    Form1 form_{window_, files_, FrontEndConverter()};
     HHOOK hooks_[2] = {};
 };
 

@@ -19,6 +19,7 @@
 #include "ControlTable.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "Win32FormWindow.h"
 
 namespace {
@@ -49,7 +50,7 @@ class Win32WindowTest : public ::testing::Test {
 
     Win32FormWindow window_;
     FakeFileOutput files_;
-    Form1 form_{window_, files_};
+    Form1 form_{window_, files_, FrontEndConverter()};
 };
 
 TEST_F(Win32WindowTest, TheTextBoxGrowsWithTheWindowAndTheButtonsStay) {

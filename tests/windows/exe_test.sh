@@ -255,6 +255,29 @@ if [ -n "$dialog" ]; then
     printf 'kept in an mbox\r\n' | cmp - "$profile/decoded-64.fil" || fail "Open Mail: the part's bytes differ"
 fi
 
+# Parts in charsets of their own show their text through the system's code pages, whatever
+# the UTF-8 box says; Save writes the exact bytes.
+for charset in koi8-r Shift_JIS; do
+    case $charset in
+        koi8-r) body=8NLJ18XU text='Привет' bytes='\360\322\311\327\305\324' ;;
+        *) body='grGC8YLJgr+CzQ==' text='こんにちは' bytes='\202\261\202\361\202\311\202\277\202\315' ;;
+    esac
+    printf -- '--b\nContent-Type: text/plain; charset=%s\nContent-Transfer-Encoding: base64\n\n%s\n--b--\n' \
+        "$charset" "$body" >"$work/$charset.txt"
+    set_clipboard "$work/$charset.txt"
+    click "$window" Paste
+    click "$window" Decode
+    close_message "Project1" || fail "$charset: no header message"
+    close_message "Project1" || fail "$charset: no tail message"
+    click "$window" Copy
+    clipboard_to "$work/copied.txt"
+    [ "$(cat "$work/copied.txt")" = "$text" ] || fail "a $charset part shows '$(cat "$work/copied.txt")'"
+    click "$window" Save
+    close_message "Save file" || fail "no 'Save file' message after a $charset part"
+    # shellcheck disable=SC2059
+    printf "$bytes\r\n" | cmp - "$profile/decoded-64.fil" || fail "a $charset part: Save's bytes differ"
+done
+
 # Enter presses the button with the focus: Tab from the text box to Encode (the fourth stop).
 printf 'pressed by Enter' >"$work/enter.txt"
 set_clipboard "$work/enter.txt"

@@ -114,7 +114,9 @@ void Command4Wrap(benchmark::State& state) {
     const std::u16string& input = Text(Input::Mail, state.range(0));
     BenchWindow window;
     FakeFileOutput files;
-    Form1 form(window, files);
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form(window, files, input, shell);
     form.Form_Load();
     window.wrap = 1;
     for (auto _ : state) {

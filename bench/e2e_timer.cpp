@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "FakeShell.h"
 #include "Form1.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -144,7 +145,8 @@ class Harness {
 
     AnsweringWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    FakeShell shell;
+    Form1 form{window, files, window, shell};
     QWidget* box = nullptr;
     QWidget* paintTarget = nullptr;
     QScrollBar* scrollBar = nullptr;

@@ -41,7 +41,9 @@ bool MayHaveAHeader(const std::u16string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form(window, files);
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form(window, files, input, shell);
     form.Form_Load();
     const std::u16string pasted = FuzzText(data, size);
     window.text = pasted;

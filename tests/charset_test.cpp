@@ -36,7 +36,9 @@ class CharsetTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell};
 };
 
 // A whole message as pasted: CR LF line breaks, each byte one character.

@@ -26,7 +26,9 @@ class SaveAsTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell};
 };
 
 TEST_F(SaveAsTest, EachMailAttachmentIsOfferedUnderItsOwnNameAndSavedByteForByte) {

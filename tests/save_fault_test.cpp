@@ -115,7 +115,9 @@ class SaveFaultTest : public ::testing::Test {
     std::string resultBytes;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell};
 };
 
 struct FaultCase {

@@ -88,7 +88,9 @@ class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {
     fs::path root;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell};
 };
 
 TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldFollow) {

@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+#include "FakeShell.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
@@ -215,7 +216,8 @@ TEST_F(TextBoxX11Test, PrimaryKeepsTheLastSelectedText) {
 }
 
 TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
-    Form1 form{window, files};
+    FakeShell shell;
+    Form1 form{window, files, window, shell};
     window.ConnectTo(form);
     AnswerDialogs();
     const struct {
@@ -285,7 +287,8 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
 }
 
 TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
-    Form1 form{window, files};
+    FakeShell shell;
+    Form1 form{window, files, window, shell};
     window.ConnectTo(form);
     form.Form_Load();
     // Every message is read and closed from the event loop it runs, whenever it opens.

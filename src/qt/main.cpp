@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "Form1.h"
+#include "NativePath.h"
 #include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -45,18 +46,20 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(OstraneFacts::kProductName);
     QApplication::setApplicationVersion(OstraneFacts::kVersion);
     QApplication::setDesktopFileName(OstraneFacts::kAppId);
-    InstallBrowserOpener();
 
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files);
+    QtShell shell;
+    Form1 form(window, files, window, shell);
     window.ConnectTo(form);
     form.Form_Load();
     Startup::CloseWhenDestroyedByOthers(window);
     // A mail file named on the command line opens once the window is up.
     if (!line.mailFile.empty()) {
-        const std::string mail = line.mailFile;
-        QTimer::singleShot(0, &window, [&window, &form, mail] { window.OpenMailFile(form, mail); });
+        const std::u16string mail = NativePath::PathText(line.mailFile);
+        QTimer::singleShot(0, &window, [&window, &form, mail] {
+            window.RunCommand([&form, &mail] { form.OpenMail(mail); });
+        });
     }
     return QApplication::exec();
 }

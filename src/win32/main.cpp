@@ -25,8 +25,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
                     L"Project1", MB_OK | MB_ICONERROR);
         return 1;
     }
-    InstallShellOpener();
-
     Win32FormWindow window;
     if (!window.Create(instance, L"IDI_ICON1", showCommand)) {
         MessageBoxW(nullptr, L"The main window could not be created.", L"Project1",
@@ -34,7 +32,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return 1;
     }
     Win32FileOutput files;
-    Form1 form(window, files);
+    Win32Shell shell;
+    Form1 form(window, files, window, shell);
     window.ConnectTo(form);
     form.Form_Load();
     // A mail file named on the command line (ostrane.exe message.eml, or a file opened with
@@ -43,7 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         const std::wstring mail = argc > 1 ? argv[1] : L"";
         LocalFree(argv);
-        if (!mail.empty()) window.OpenMailFile(U16Of(mail));
+        if (!mail.empty()) window.RunCommand([&form, &mail] { form.OpenMail(U16Of(mail)); });
     }
 
     MSG msg;

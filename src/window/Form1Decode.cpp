@@ -226,7 +226,7 @@ Form1::Shown Form1::ShowDecoded(const std::u16string& result, bool utf8) {
     return {shown.badBytes, fingerprint};
 }
 
-void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
+void Form1::PutMail(const std::u16string& path, const std::string& bytes) {
     try {
         // Every picture, archive or document format has NUL bytes; mail, being text, has none.
         if (bytes.find('\0') != std::string::npos) {
@@ -254,11 +254,4 @@ void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
     ForgetResult();
     window_.SetSaveEnabled(false);
     Command1_Click();
-}
-
-void Form1::MailUnreadable(const std::u16string& path, const FileFailure& failure) {
-    ShowMessage(u"Could not open " + path + u": " +
-                    FileFailureText(failure, kMostMailBytes, u"opens as mail") +
-                    u". Nothing has changed.",
-                u"Open Mail error");
 }

@@ -49,7 +49,9 @@ class Win32WindowTest : public ::testing::Test {
 
     Win32FormWindow window_;
     FakeFileOutput files_;
-    Form1 form_{window_, files_};
+    FakeFileInput input_;
+    FakeShell shell_;
+    Form1 form_{window_, files_, input_, shell_};
 };
 
 TEST_F(Win32WindowTest, TheTextBoxGrowsWithTheWindowAndTheButtonsStay) {

@@ -148,8 +148,9 @@ const char* kPasteTooLarge =
     "Paste error: The clipboard's text is too large to paste with the memory at hand. The text "
     "box is unchanged.";
 
-// The file to encode, held in memory already and handed over once: what is tested is the
-// encoding running out of memory, not the reading.
+// The file to encode, held in memory already and handed over whole to the attempt that reads it
+// (each attempt's bytes are made before the memory is limited): what is tested is the encoding
+// running out of memory, not the reading.
 class HeldFile : public FileInput {
   public:
     std::string bytes;
@@ -260,6 +261,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
         // Painting fills large areas with threads of Qt's own pool, which never gets over a thread
         // that could not start: a full paint now starts them all, and they wait idle for the next.
         window.repaint();
+        if (c.command == Command::kEncodeFile) fileBytes.assign(c.units, 'x');
         limiter.Arm(Used() + room);
         run();
         limiter.Disarm();

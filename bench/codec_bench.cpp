@@ -22,6 +22,7 @@
 #include "BenchData.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "mRadix64.h"
 #include "mStripStr.h"
 
@@ -116,7 +117,8 @@ void Command4Wrap(benchmark::State& state) {
     FakeFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form(window, files, input, shell);
+    NoConversions converter;
+    Form1 form(window, files, input, shell, converter);
     form.Form_Load();
     window.wrap = 1;
     for (auto _ : state) {

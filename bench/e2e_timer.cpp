@@ -36,6 +36,7 @@
 #include "BenchData.h"
 #include "FakeShell.h"
 #include "Form1.h"
+#include "IconvConverter.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 
@@ -146,7 +147,8 @@ class Harness {
     AnsweringWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    IconvConverter converter;
+    Form1 form{window, files, window, shell, converter};
     QWidget* box = nullptr;
     QWidget* paintTarget = nullptr;
     QScrollBar* scrollBar = nullptr;

@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(part.decodable == (part.decodeAs != PartBody::Encoding::kNone));
         if (part.decodable) {
             std::u16string body = text.substr(part.data.begin, part.data.size());
-            body = Reference::StripStr(body, u' ', u"");
+            // Spaces are nothing in Base64; in any other encoding they are text.
+            if (PartBody::IsBase64(part.decodeAs)) body = Reference::StripStr(body, u' ', u"");
             FUZZ_CHECK(PartBody::DecodedSize(text.substr(part.data.begin, part.data.size()),
                                              part.decodeAs) ==
-                       PartBody::Decode(body, part.decodeAs).size());
+                       PartBody::Decode(body, part.decodeAs).bytes.size());
         }
         after = part.end;
     }

@@ -7,6 +7,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "MailParts.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "Windows1252.h"
 
@@ -38,7 +39,7 @@ class CharsetTest : public ::testing::Test {
     FakeFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // A whole message as pasted: CR LF line breaks, each byte one character.
@@ -109,25 +110,32 @@ TEST_F(CharsetTest, EachPartShowsItsTextAsItsHeaderSaysAndSavesItsBytes) {
          u"ok",
          "ok\r\n",
          {header}},
-        {"a charset it cannot show leaves the box, and says so",
+        {"a KOI8-R part clears a ticked box and shows its text",
          true,
          u"--b\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n8NLJ18XU\r\n--b--",
+         false,
+         u"\u041F\u0440\u0438\u0432\u0435\u0442",
+         "\xF0\xD2\xC9\xD7\xC5\xD4\r\n",
+         {header, tail}},
+        {"a charset it cannot show leaves the box, and says so",
+         true,
+         u"--b\r\nContent-Type: text/plain; charset=x-no-such-set\r\n\r\n8NLJ18XU\r\n--b--",
          true,
          u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD",
          "\xF0\xD2\xC9\xD7\xC5\xD4\r\n",
          {header, tail,
-          "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as UTF-8. Save keeps the exact bytes.\r\n\r\n6 bytes of the result could not be "
-          "read as UTF-8 and show as \xEF\xBF\xBD. Save keeps every byte exactly."}},
+          "The part is in the character set \"x-no-such-set\", which this program cannot show: "
+          "it is shown as UTF-8. Save keeps the exact bytes.\r\n\r\n6 bytes of the result could "
+          "not be read as UTF-8 and show as \xEF\xBF\xBD. Save keeps every byte exactly."}},
         {"the same with the box clear",
          false,
-         u"--b\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n8NLJ18XU\r\n--b--",
+         u"--b\r\nContent-Type: text/plain; charset=x-no-such-set\r\n\r\n8NLJ18XU\r\n--b--",
          false,
          u"\u00F0\u00D2\u00C9\u00D7\u00C5\u00D4",
          "\xF0\xD2\xC9\xD7\xC5\xD4\r\n",
          {header, tail,
-          "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as Windows-1252. Save keeps the exact bytes."}},
+          "The part is in the character set \"x-no-such-set\", which this program cannot show: "
+          "it is shown as Windows-1252. Save keeps the exact bytes."}},
         {"an attachment names no charset: the box stays",
          true,
          u"--b\r\nContent-Type: application/octet-stream\r\n\r\nb2sg/8MgZW5k",
@@ -147,13 +155,10 @@ TEST_F(CharsetTest, EachPartShowsItsTextAsItsHeaderSaysAndSavesItsBytes) {
         {"a whole KOI8-R message, box ticked (Thunderbird sample04)",
          true,
          PastedMessage("thunderbird_sample04.eml"),
-         true,
-         u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\n",
+         false,
+         u"\u0412\u043E\u043F\u0440\u043E\u0441\n",
          ExpectedMailPartBytes({"thunderbird_sample04.eml", 1, ""}) + "\r\n",
-         {header,
-          "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as UTF-8. Save keeps the exact bytes.\r\n\r\n6 bytes of the result could not be "
-          "read as UTF-8 and show as \xEF\xBF\xBD. Save keeps every byte exactly."}},
+         {header}},
     };
     for (const auto& c : cases) {
         window.utf8 = c.ticked;

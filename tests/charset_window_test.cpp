@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The UTF-8 box in the real window on a real X server: a UTF-8 part comes through the clipboard
-// from another X client, Decode ticks the box itself and Save writes the exact bytes; Alt+U from
+// from another X client, Decode ticks the box itself and Save writes the exact bytes; KOI8-R and
+// Shift_JIS parts show their text through the system's converter; Alt+U from
 // the text box shows the result again in the other character set, until the box is edited.
 #include <gtest/gtest.h>
 
@@ -81,6 +82,45 @@ TEST_F(CharsetWindowTest, AUtf8PartPastedWholeShowsItsTextAndSavesItsBytes) {
     EXPECT_EQ(ReadBinaryFile(QDir(home->path()).filePath("decoded-64.fil").toStdString()),
               "Gr\xC3\xBC\xC3\x9F"
               "e aus K\xC3\xB6ln\r\n\r\n");
+}
+
+// Parts in charsets of their own show their text through the system's converter: the box clears
+// itself, Save writes the exact bytes, and Alt+U shows the bytes as UTF-8 and back.
+TEST_F(CharsetWindowTest, Koi8RAndShiftJisPartsShowTheirText) {
+    Utf8Box()->setChecked(true);
+    ASSERT_TRUE(XTools::OfferClipboard(
+        "--b\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: "
+        "base64\n\n8NLJ18XU\n--b--\n"));
+    Press("Command7");
+    Press("Command1");
+    EXPECT_FALSE(Utf8Box()->isChecked()) << "the part's charset clears the box";
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    EXPECT_EQ(U8(window.Text()), privet);
+    EXPECT_EQ(messages.size(), 2u);  // the header and the trailer cut, nothing else
+
+    KeysInTheBox("alt+u");
+    ASSERT_TRUE(WaitUntil([&] { return Utf8Box()->isChecked() && messages.size() == 3; }));
+    EXPECT_EQ(window.Text(), std::u16string(6, u'\uFFFD'));
+    KeysInTheBox("alt+u");
+    ASSERT_TRUE(WaitUntil([&] { return !Utf8Box()->isChecked(); }));
+    EXPECT_EQ(U8(window.Text()), privet);
+    KeysInTheBox("alt+s");
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 4; }));
+    EXPECT_EQ(ReadBinaryFile(QDir(home->path()).filePath("decoded-64.fil").toStdString()),
+              "\xF0\xD2\xC9\xD7\xC5\xD4\r\n");
+
+    ASSERT_TRUE(XTools::OfferClipboard(
+        "--b\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: "
+        "base64\n\ngrGC8YLJgr+CzQ==\n--b--\n"));
+    Press("Command7");
+    Press("Command1");
+    EXPECT_FALSE(Utf8Box()->isChecked());
+    EXPECT_EQ(U8(window.Text()), "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF");
+    EXPECT_EQ(messages.size(), 6u);
+    KeysInTheBox("alt+s");
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 7; }));
+    EXPECT_EQ(ReadBinaryFile(QDir(home->path()).filePath("decoded-64.fil").toStdString()),
+              "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n");
 }
 
 TEST_F(CharsetWindowTest, AltUFromTheTextBoxShowsTheResultAgainUntilItIsEdited) {

@@ -28,6 +28,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -114,7 +115,7 @@ class FileNamesTest : public ::testing::Test {
     QtFormWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(FileNamesTest, DialogListsAndOpensNamesThatAreNotUtf8) {

@@ -8,6 +8,7 @@
 #include "Form1.h"
 #include "MailParts.h"
 #include "PasteLimit.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "Windows1252.h"
 
@@ -59,7 +60,6 @@ class Form1MailTest : public ::testing::Test {
     FakeFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
 
     // A file the user picked or dropped holds bytes, and the form opens or encodes it.
     void OpenMailFile(const std::u16string& path, const std::string& bytes) {
@@ -70,23 +70,27 @@ class Form1MailTest : public ::testing::Test {
         input.files[path] = bytes;
         form.EncodeFile(path);
     }
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
-// A whole message with two attachments: the chooser lists both, the first attachment chosen at
-// first; Enter decodes it, Down and Enter the next, Escape nothing.
+// A whole message with a text and two attachments: the chooser lists all three, the first
+// attachment chosen at first; Enter decodes it, Down and Enter the next, Escape nothing.
 TEST_F(Form1MailTest, AWholeMultipartMessageAsksWhichPart) {
     const std::u16string message = PastedWholeMessage(Structure("multipart.eml"));
     Decode(message);
     ASSERT_EQ(window.choosers.size(), 1u);
     const FakeWindow::Chooser& chooser = window.choosers[0];
-    ASSERT_EQ(chooser.parts.size(), 2u);  // the 7bit text part is not listed
-    EXPECT_EQ(chooser.parts[0].name, u"report.pdf");
-    EXPECT_EQ(chooser.parts[0].type, u"application/pdf");
-    EXPECT_EQ(chooser.parts[0].size, u"773 bytes");
-    EXPECT_EQ(chooser.parts[1].name, u"(no name)");
-    EXPECT_EQ(chooser.parts[1].type, u"image/png");
-    EXPECT_EQ(chooser.parts[1].size, u"308 bytes");
-    EXPECT_EQ(chooser.selected, 0u);
+    ASSERT_EQ(chooser.parts.size(), 3u);  // the 7bit text part is shown as it is
+    EXPECT_EQ(chooser.parts[0].name, u"(text)");
+    EXPECT_EQ(chooser.parts[0].type, u"text/plain");
+    EXPECT_EQ(chooser.parts[0].size, u"35 bytes");
+    EXPECT_EQ(chooser.parts[1].name, u"report.pdf");
+    EXPECT_EQ(chooser.parts[1].type, u"application/pdf");
+    EXPECT_EQ(chooser.parts[1].size, u"773 bytes");
+    EXPECT_EQ(chooser.parts[2].name, u"(no name)");
+    EXPECT_EQ(chooser.parts[2].type, u"image/png");
+    EXPECT_EQ(chooser.parts[2].size, u"308 bytes");
+    EXPECT_EQ(chooser.selected, 1u);
     EXPECT_EQ(Result(), ExpectedBytes("multipart", 2));
     EXPECT_EQ(window.text, Windows1252::FromBytes(ExpectedBytes("multipart", 2)));
     EXPECT_EQ(Messages(), (std::vector<std::string>{U8(kHeaderMessage), U8(kTailMessage)}));
@@ -96,15 +100,27 @@ TEST_F(Form1MailTest, AWholeMultipartMessageAsksWhichPart) {
               u"\r\n------=_Part_17_1234.5678\r\n");
     EXPECT_EQ(Suggested(), u"report.pdf");
 
-    window.chooserPick = 1;  // Down, Enter
+    window.chooserPick = 2;  // Down, Enter
     Decode(message);
     EXPECT_EQ(Result(), ExpectedBytes("multipart", 3));
     EXPECT_EQ(Suggested(), u"decoded.bin");
 
+    // The text part, shown as it is.
+    window.chooserPick = 0;
+    Decode(message);
+    EXPECT_EQ(Result(), ExpectedBytes("multipart", 1));
+    EXPECT_EQ(window.text, u"Here is the report, and the logo.\r\n");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{U8(kHeaderMessage), U8(kTailMessage),
+                                        "The part is not encoded (its header says 7bit): its "
+                                        "text is shown as it is."}));
+    window.chooserPick = 2;
+    Decode(message);
+
     window.chooserPick.reset();
     window.chooserEscape = true;
     Decode(message);
-    EXPECT_EQ(window.choosers.size(), 3u);
+    EXPECT_EQ(window.choosers.size(), 5u);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(window.textWrites.empty());
     EXPECT_EQ(window.text, message);
@@ -116,16 +132,21 @@ TEST_F(Form1MailTest, TheFirstAttachmentIsChosenFirstElseTheFirstPart) {
     ASSERT_EQ(window.choosers.size(), 1u);
     std::vector<std::u16string> names;
     for (const MailPartEntry& p : window.choosers[0].parts) names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"(text)", u"beach.jpg", u"data.bin"}));
-    EXPECT_EQ(window.choosers[0].selected, 1u);
+    // The quoted-printable, HTML and unencoded text parts are listed too.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"(text)", u"(text)", u"(text)", u"beach.jpg",
+                                                  u"data.bin"}));
+    EXPECT_EQ(window.choosers[0].parts[0].size, u"16 bytes");
+    EXPECT_EQ(window.choosers[0].parts[2].size, u"13 bytes");
+    EXPECT_EQ(window.choosers[0].selected, 3u);
     EXPECT_EQ(Result(), ExpectedBytes("nested", 4));
 
     window.choosers.clear();
     Decode(PastedWholeMessage(ReadBinaryFile(OSTRANE_TEST_DATA_DIR "/mail/cpython_msg_10.txt")));
     ASSERT_EQ(window.choosers.size(), 1u);
-    EXPECT_EQ(window.choosers[0].parts.size(), 2u);
-    EXPECT_EQ(window.choosers[0].selected, 0u);  // no attachment: the first part
-    EXPECT_EQ(window.choosers[0].parts[1].size, u"34 bytes");
+    EXPECT_EQ(window.choosers[0].parts.size(), 5u);
+    EXPECT_EQ(window.choosers[0].selected, 0u);                // no attachment: the first part
+    EXPECT_EQ(window.choosers[0].parts[1].size, u"46 bytes");  // quoted-printable, decoded
+    EXPECT_EQ(window.choosers[0].parts[3].size, u"34 bytes");
 }
 
 // Everything but the header and tail messages is said once, after them.
@@ -135,28 +156,29 @@ TEST_F(Form1MailTest, TheProgramsNotesComeInOneMessage) {
         std::u16string pasted;
         std::vector<std::string> messages;
     } cases[] = {
-        {"the only part in Base64 of two",
-         PastedWholeMessage(Structure("mbox.eml")),
+        {"the only part that could be decoded of two",
+         u"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Transfer-Encoding: "
+         u"x-uuencode\r\n\r\nbegin 644 a\r\n--b\r\nContent-Type: application/octet-stream; "
+         u"name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD\r\n--b--\r\n",
          {U8(kHeaderMessage), U8(kTailMessage),
-          "Decoded \"mbox.bin\" (application/octet-stream): of the 2 parts, it is the only one in "
-          "Base64."}},
-        {"two transfer encodings",
+          "Decoded \"a.bin\" (application/octet-stream): of the 2 parts, it is the only one that "
+          "could be decoded."}},
+        {"two transfer encodings, the second part taken",
          PastedWholeMessage(Structure("two_encodings.eml")),
          {U8(kHeaderMessage), U8(kTailMessage),
-          "Decoded \"first-counts.bin\" (application/octet-stream): of the 2 parts, it is the "
-          "only one in Base64.\r\n\r\nThe part's header names two transfer encodings; it was "
-          "read in the first, base64."}},
+          "The part's header names two transfer encodings; it was read in the first, "
+          "quoted-printable.\r\n\r\nThe part is in quoted-printable, and was decoded from it."}},
         {"a message that never closes, its last part taken",
          PastedWholeMessage(Structure("unclosed.eml")),
          {U8(kHeaderMessage),
           "The message ends before the part's closing boundary line: it may have been cut "
           "short."}},
-        {"an unknown charset and bytes that are no UTF-8",
-         u"Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-         u"8NLJ18XU\r\n",
+        {"an unknown charset",
+         u"Content-Type: text/plain; charset=x-no-such-set\r\nContent-Transfer-Encoding: "
+         u"base64\r\n\r\n8NLJ18XU\r\n",
          {U8(kHeaderMessage),
-          "The part is in the character set \"koi8-r\", which this program cannot show: it is "
-          "shown as Windows-1252. Save keeps the exact bytes."}},
+          "The part is in the character set \"x-no-such-set\", which this program cannot show: "
+          "it is shown as Windows-1252. Save keeps the exact bytes."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,17 +202,12 @@ TEST_F(Form1MailTest, NothingToDecodeKeepsTheBoxAndSaysWhy) {
          u"  \r\n\r\n--b--\r\n",
          "the body of the part is empty"},
         {"a text with no Base64 in it", u"!!! ??? ...", "the text holds no Base64"},
-        {"a message whose text is not Base64", u"From: a@b\r\nSubject: hi\r\n\r\nHello, Bob.",
-         "the message names no transfer encoding, and its text is not Base64"},
-        {"a 7bit message", u"Content-Transfer-Encoding: 7bit\r\n\r\nHello\r\n",
-         "the message is not encoded (its header says 7bit): there is nothing to decode"},
-        {"a quoted-printable part",
-         u"--b\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--",
-         "the part is in quoted-printable, which this program does not decode"},
-        {"a multipart with no part in Base64",
-         u"Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: "
-         u"text/plain\r\n\r\nHi\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>Hi</p>\r\n--a--\r\n",
-         "none of the 2 parts of the part is in Base64"},
+        {"a uuencoded part",
+         u"--b\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\nbegin 644 a\r\n--b--",
+         "the part is in an encoding of its own, which this program does not decode"},
+        {"a quoted-printable body of a soft line break only",
+         u"--b\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n=\r\n--b--",
+         "the body of the part holds nothing once read as quoted-printable"},
         {"a body with too little Base64", u"--b\r\n\r\nQ\r\n--b--",
          "the body of the part holds only 1 Base64 character, too few to make a byte"},
         {"a body whose second character is padding", u"--b\r\n\r\nQ=\r\n--b--",
@@ -210,6 +227,55 @@ TEST_F(Form1MailTest, NothingToDecodeKeepsTheBoxAndSaysWhy) {
         window.messages.clear();
         form.Command3_Click();
         EXPECT_EQ(Messages(), std::vector<std::string>{"Nothing decoded yet!"});
+    }
+}
+
+// A part that is not in Base64 is read as its header says, or as text when it names no
+// encoding, and the notes say how it was read; the box shows its text.
+TEST_F(Form1MailTest, APartNotInBase64IsReadAsItsHeaderSays) {
+    const struct {
+        const char* what;
+        std::u16string pasted;
+        std::u16string shown;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"a message that names no encoding",
+         u"From: a@b\r\nSubject: hi\r\n\r\nHello, Bob.",
+         u"Hello, Bob.",
+         {U8(kHeaderMessage),
+          "The message names no transfer encoding: its text is shown as it is."}},
+        {"a 7bit message",
+         u"Content-Transfer-Encoding: 7bit\r\n\r\nHello\r\n",
+         u"Hello\r\n",
+         {U8(kHeaderMessage),
+          "The message is not encoded (its header says 7bit): its text is shown as it is."}},
+        {"a quoted-printable part, in Windows-1252 as it names no charset",
+         u"--b\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--",
+         u"caf\u00E9",
+         {U8(kHeaderMessage), U8(kTailMessage),
+          "The part is in quoted-printable, and was decoded from it."}},
+        {"a quoted-printable part in KOI8-R, with a bad escape",
+         u"--b\r\nContent-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: "
+         u"quoted-printable\r\n\r\n=F0=D2=C9=D7=C5=D4 =ZZ\r\n--b--",
+         u"\u041F\u0440\u0438\u0432\u0435\u0442 =ZZ",
+         {U8(kHeaderMessage), U8(kTailMessage),
+          "The part is in quoted-printable, and was decoded from it. 1 \"=\" not followed by "
+          "two hex digits was kept as written."}},
+        {"a multipart with its text only as text",
+         u"Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: "
+         u"text/plain\r\n\r\nHi\r\n--a\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\nbegin "
+         u"644 a\r\n--a--\r\n",
+         u"Hi",
+         {U8(kHeaderMessage), U8(kTailMessage),
+          "Decoded the text part (text/plain): of the 2 parts, it is the only one that could be "
+          "decoded.\r\n\r\nThe part names no transfer encoding: its text is shown as it is."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.utf8 = false;
+        Decode(c.pasted);
+        EXPECT_EQ(window.text, c.shown);
+        EXPECT_EQ(Messages(), c.messages);
     }
 }
 
@@ -236,7 +302,7 @@ TEST_F(Form1MailTest, APartsDataIsFoundAfterBlankLinesOrWithoutOne) {
 
 TEST_F(Form1MailTest, OpenMailPutsTheMessageInTheBoxAndDecodesIt) {
     const std::string message = Structure("multipart.eml");  // LF line breaks
-    window.chooserPick = 1;
+    window.chooserPick = 2;
     window.textWrites.clear();
     OpenMailFile(u"/mail/multipart.eml", message);
     // The message, the part while the header and tail messages are open, the result.

@@ -10,6 +10,7 @@
 #include "FakeWindow.h"
 #include "MailParts.h"
 #include "OstraneFacts.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "Utf16.h"
 #include "Windows1252.h"
@@ -34,7 +35,7 @@ class Form1Test : public ::testing::Test {
     FakeFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // ---- Start-up and placement -----------------------------------------------------------------
@@ -262,8 +263,14 @@ TEST_F(Form1Test, DecodeCases) {
          u"\u2026\u00E6\u009DHello\u00B6\u00B6\u00A2\u2022\u00EA",
          {},
          {}},
-        // No blank line at all: everything is decoded.
-        {u"-QUJD\r\nQUJD", u"ABCABC", {}, {}},
+        // No blank line at all: everything is decoded. The dash is more than a tenth of what
+        // is not white space, so a note says where it was skipped.
+        {u"-QUJD\r\nQUJD",
+         u"ABCABC",
+         {u"The text is not all Base64: 1 of its 9 characters (white space aside) was skipped as "
+          u"outside the Base64 alphabet, the first at line 1, column 1. What was decoded may make "
+          u"no sense."},
+         {u"ABCABC"}},
         // A header, no trailer: everything after it is decoded.
         {u"-h\r\n\r\nSGVs\r\nbG8=", u"Hello", {kHeaderMessage}, {u"SGVs\r\nbG8="}},
         // A closing boundary straight after the data.
@@ -292,7 +299,8 @@ TEST_F(Form1Test, DecodeCases) {
         EXPECT_EQ(form.LatestResult(), k.result);
         EXPECT_FALSE(form.Encoded);
         EXPECT_EQ(window.saveEnabled, true);
-        ASSERT_EQ(window.messages.size(), k.messages.size());
+        ASSERT_EQ(window.messages.size(), k.messages.size())
+            << (window.messages.empty() ? "" : U8(window.messages.back().text));
         for (std::size_t m = 0; m < k.messages.size(); ++m) {
             EXPECT_EQ(U8(window.messages[m].text), U8(k.messages[m]));
             EXPECT_EQ(window.messages[m].title, u"Project1");

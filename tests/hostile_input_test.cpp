@@ -29,6 +29,7 @@
 #include "QtShell.h"
 #include "QtTestApp.h"
 #include "ReferenceCodec.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "mShellExecute.h"
 
@@ -145,7 +146,7 @@ class HostileInputTest : public ::testing::Test {
     QtFormWindow window;
     QtFileOutput files;
     QtShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(HostileInputTest, HundredMegabytesOfPastedBase64DecodeAndSaveExactly) {
@@ -352,9 +353,14 @@ TEST_F(HostileInputTest, CharactersWithoutACodeStopEncodeAndAreSkippedByDecode) 
         EXPECT_EQ(form.LatestResult(), u"QQ==");
         EXPECT_TRUE(form.Encoded);
 
+        // The character is more than a tenth of the text: a note says where it was skipped.
         messages.clear();
         Click("Command1");
-        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.rfind(u"The text is not all Base64: ", 0), 0u)
+            << U8(messages[0].text);
+        EXPECT_NE(messages[0].text.find(u"the first at line 2, column 3."), std::u16string::npos)
+            << U8(messages[0].text);
         EXPECT_EQ(form.LatestResult(), u"Hello");
         EXPECT_EQ(window.Text(), u"Hello");
     }

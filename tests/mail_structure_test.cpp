@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <random>
 
 #include "MailParts.h"
@@ -75,13 +76,14 @@ std::string FieldNames(View header) {
     return names;
 }
 
-// What Decode makes of a part: its data with the spaces taken out, read in its encoding.
+// What Decode makes of a part: its data (with the spaces taken out, in Base64) read in its
+// encoding.
 std::string DecodedBytes(View text, const PastedMail::Part& part) {
     std::u16string data;
     for (const char16_t c : text.substr(part.data.begin, part.data.size())) {
-        if (c != u' ') data += c;
+        if (c != u' ' || !PartBody::IsBase64(part.decodeAs)) data += c;
     }
-    return *Windows1252::ToBytes(PartBody::Decode(data, part.decodeAs));
+    return *Windows1252::ToBytes(PartBody::Decode(data, part.decodeAs).bytes);
 }
 
 TEST(PastedMail, ReadsEveryPartAsPythonsEmailDoes) {
@@ -213,10 +215,11 @@ TEST(PastedMail, ReadsEachShapeAPasteTakes) {
          Shape::kMessage, 1, u"From: a@b\r\nContent-Type: text/plain", u"SGVsbG8=", u"", true},
         {"a field name of letters, digits and dashes", u"X-Spam-2: no\r\n\r\nQQ==", Shape::kMessage,
          1, u"X-Spam-2: no", u"QQ==", u"", true},
+        // Text shown as it is: 7bit, as RFC 2045 has it when no encoding is named.
         {"a message's text that is no Base64", u"Subject: hi\r\n\r\nHello, Bob.", Shape::kMessage,
-         1, u"Subject: hi", u"Hello, Bob.", u"", false},
+         1, u"Subject: hi", u"Hello, Bob.", u"", true},
         {"a 7bit message", u"Content-Transfer-Encoding: 7bit\r\n\r\nQUJD", Shape::kMessage, 1,
-         u"Content-Transfer-Encoding: 7bit", u"QUJD", u"", false},
+         u"Content-Transfer-Encoding: 7bit", u"QUJD", u"", true},
         {"an mbox line first", u"From a@b Mon Jan  1 00:00:00 2024\r\nFrom: a@b\r\n\r\nQUJD",
          Shape::kMessage, 1, u"From: a@b", u"QUJD", u"", true},
         {"Base64 has no colon", u"SGVsbG8=\r\n\r\nSGVsbG8=", Shape::kPlain, 1, u"",
@@ -368,7 +371,22 @@ TEST(PartBody, DecodedSizeIsWhatTheDecoderGives) {
                   mRadix64::DecodeText(text).size())
             << U8(text);
     }
-    EXPECT_EQ(PartBody::DecodedSize(u"QUJD", PartBody::Encoding::kQuotedPrintable), 0u);
+    // Every other encoding counts what its decoder gives, spaces and line breaks being text.
+    using PartBody::Encoding;
+    const std::u16string others = u"AB=3D=0=\r\n%41%g %\u00E9\u20AC\xD800 \r\n\t-_.";
+    for (const Encoding encoding : {Encoding::kQuotedPrintable, Encoding::kPercent, Encoding::k7Bit,
+                                    Encoding::k8Bit, Encoding::kBinary}) {
+        for (int round = 0; round < 500; ++round) {
+            std::u16string text(random() % 40, u' ');
+            for (char16_t& c : text) c = others[random() % others.size()];
+            EXPECT_EQ(PartBody::DecodedSize(text, encoding),
+                      PartBody::Decode(text, encoding).bytes.size())
+                << U8(text) << " in " << U8(PartBody::NameOf(encoding));
+        }
+    }
+    EXPECT_EQ(PartBody::DecodedSize(u"QUJD", Encoding::kQuotedPrintable), 4u);
+    EXPECT_EQ(PartBody::DecodedSize(u"=\r\n", Encoding::kQuotedPrintable), 0u);
+    EXPECT_EQ(PartBody::DecodedSize(u"QUJD", Encoding::kOther), 0u);
 }
 
 TEST(PartBody, NamesAndShapesOfBodies) {
@@ -392,6 +410,19 @@ TEST(PartBody, NamesAndShapesOfBodies) {
     EXPECT_FALSE(PartBody::LooksLikeBase64(u"Hello, Bob"));
     EXPECT_FALSE(PartBody::LooksLikeBase64(u"SGVs\u00E9"));
     EXPECT_EQ(PartBody::Base64Characters(u"S G-V=\r\n\u00E9"), 4u);
+}
+
+// A body that is not encoded is its characters' bytes; one that came as text (a character with
+// no Windows-1252 byte) is its UTF-8, each byte as the Windows-1252 character the codec gives.
+TEST(PartBody, AnUnencodedBodyIsItsBytesOrItsUtf8) {
+    bool utf8 = true;
+    EXPECT_EQ(PartBody::UnencodedBytes(u"caf\u00E9 \u20AC", utf8), u"caf\u00E9 \u20AC");
+    EXPECT_FALSE(utf8);
+    const std::u16string bytes = PartBody::UnencodedBytes(u"\u20AC \u041F", utf8);
+    EXPECT_TRUE(utf8);
+    EXPECT_EQ(Windows1252::ToBytes(bytes), std::optional<std::string>("\xE2\x82\xAC \xD0\x9F"));
+    EXPECT_EQ(Windows1252::ToBytes(PartBody::Utf8Bytes(u"a" + std::u16string(1, u'\xD800'))),
+              std::optional<std::string>("a\xEF\xBF\xBD"));
 }
 
 }  // namespace

@@ -139,9 +139,11 @@ TEST_F(MailWindowTest, AWholeMultipartPasteGoesThroughThePartChooser) {
     Paste(message);
     Decode();
     ASSERT_EQ(choosers.size(), 1u);
-    EXPECT_EQ(choosers[0].rows, (std::vector<std::string>{"report.pdf application/pdf 773 bytes",
+    // The text part is listed too: it is shown as it is.
+    EXPECT_EQ(choosers[0].rows, (std::vector<std::string>{"(text) text/plain 35 bytes",
+                                                          "report.pdf application/pdf 773 bytes",
                                                           "(no name) image/png 308 bytes"}));
-    EXPECT_EQ(choosers[0].current, 0);
+    EXPECT_EQ(choosers[0].current, 1);
     EXPECT_TRUE(choosers[0].focused);
     EXPECT_EQ(messages, kCut);
     EXPECT_EQ(form.LatestResult(), MultipartPart(2));
@@ -168,7 +170,8 @@ TEST_F(MailWindowTest, AWholeMultipartPasteGoesThroughThePartChooser) {
 }
 
 TEST_F(MailWindowTest, OpenMailDecodesASavedMessage) {
-    // Saved by a mail program, with an mbox "From " line; one part in Base64, so no chooser.
+    // Saved by a mail program, with an mbox "From " line; a text and an attachment in Base64:
+    // Enter in the chooser takes the attachment.
     const QString path = QDir(home->path()).absoluteFilePath("saved.mbox");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -176,14 +179,14 @@ TEST_F(MailWindowTest, OpenMailDecodesASavedMessage) {
     file.close();
     typedPath = path;
     KeysInTheBox("ctrl+shift+o");
-    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() == 2; }));
     ASSERT_TRUE(WaitUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"Open Mail"});
-    EXPECT_TRUE(choosers.empty());
-    EXPECT_EQ(messages[0], kCut[0]);
-    EXPECT_EQ(messages[2],
-              "Decoded \"mbox.bin\" (application/octet-stream): of the 2 parts, it is the only one "
-              "in Base64.");
+    ASSERT_EQ(choosers.size(), 1u);
+    EXPECT_EQ(choosers[0].rows,
+              (std::vector<std::string>{"(text) text/plain 6 bytes",
+                                        "mbox.bin application/octet-stream 15 bytes"}));
+    EXPECT_EQ(messages, kCut);
     EXPECT_EQ(window.Text(), u"kept in an mbox");
     EXPECT_EQ(form.SuggestedName(), u"mbox.bin");
     EXPECT_TRUE(Button("Command3")->isEnabled());

@@ -41,6 +41,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -174,7 +175,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
     QtFileOutput files;
     FakeShell shell;
     HeldFile held;
-    Form1 form(window, files, held, shell);
+    Form1 form(window, files, held, shell, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };

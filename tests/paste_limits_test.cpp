@@ -39,6 +39,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "X11Clipboard.h"
 
@@ -186,7 +187,7 @@ std::vector<std::string> PasteInChild(const AttackCase& c) {
     QtFormWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form(window, files, window, shell);
+    Form1 form(window, files, window, shell, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto focus = [&] {

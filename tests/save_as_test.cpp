@@ -6,6 +6,7 @@
 #include "Form1.h"
 #include "MailParts.h"
 #include "ReferenceCodec.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 #include "Windows1252.h"
 
@@ -28,7 +29,7 @@ class SaveAsTest : public ::testing::Test {
     FakeFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 TEST_F(SaveAsTest, EachMailAttachmentIsOfferedUnderItsOwnNameAndSavedByteForByte) {

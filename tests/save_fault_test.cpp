@@ -37,6 +37,7 @@
 #include "Form1.h"
 #include "QtFileOutput.h"
 #include "ReferenceCodec.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -117,7 +118,7 @@ class SaveFaultTest : public ::testing::Test {
     QtFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 struct FaultCase {

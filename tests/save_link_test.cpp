@@ -24,6 +24,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "QtFileOutput.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +91,7 @@ class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {
     QtFileOutput files;
     FakeFileInput input;
     FakeShell shell;
-    Form1 form{window, files, input, shell};
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldFollow) {

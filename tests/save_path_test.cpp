@@ -18,6 +18,7 @@
 #include "Form1.h"
 #include "NativePath.h"
 #include "QtFileOutput.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
         QtFileOutput files;
         FakeFileInput input;
         FakeShell shell;
-        Form1 form(window, files, input, shell);
+        Form1 form(window, files, input, shell, FrontEndConverter());
         form.Form_Load();
         std::vector<std::string> fields = {U8(form.DecodedFileName), PasswordHome()};
         if (c.save) {

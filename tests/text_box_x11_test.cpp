@@ -35,6 +35,7 @@
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
 #include "QtText.h"
+#include "SystemConverter.h"
 #include "TestText.h"
 
 namespace {
@@ -217,7 +218,7 @@ TEST_F(TextBoxX11Test, PrimaryKeepsTheLastSelectedText) {
 
 TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
     window.ConnectTo(form);
     AnswerDialogs();
     const struct {
@@ -288,7 +289,7 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
 
 TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
     window.ConnectTo(form);
     form.Form_Load();
     // Every message is read and closed from the event loop it runs, whenever it opens.

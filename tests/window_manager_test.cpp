@@ -26,6 +26,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "XTools.h"
 
 namespace {
@@ -88,7 +89,7 @@ class WindowManagerTest : public ::testing::Test {
     QtFormWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(WindowManagerTest, MaximisedTheTextBoxTakesTheRoomAndTheButtonsStay) {

@@ -26,6 +26,7 @@
 #include "FormWindow.h"
 #include "Shell.h"
 #include "Utf16.h"
+#include "Win32CharsetConverter.h"
 #include "Win32TextBox.h"
 
 namespace {
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     NoFiles files;
-    Form1 form(window, files, files, files);
+    Win32CharsetConverter converter;
+    Form1 form(window, files, files, files, converter);
     form.Form_Load();
     window.Flush();
 

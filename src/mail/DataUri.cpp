@@ -65,7 +65,10 @@ bool ReadHeader(View header, Found& found) {
             if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
                 value = value.substr(1, value.size() - 2);
             }
-            if (EqualsNoCase(piece.substr(0, equals), "charset")) found.charset = value;
+            if (EqualsNoCase(piece.substr(0, equals), "charset")) {
+                found.charset = value;
+                found.charsetNamed = true;
+            }
         }
         at = end + 1;
     }
@@ -152,6 +155,28 @@ std::string PercentDecoded(View payload) {
         }
     }
     return bytes;
+}
+
+std::size_t PercentDecodedSize(View payload) {
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < payload.size(); ++k) {
+        const char16_t c = payload[k];
+        if (c == u'%' && k + 2 < payload.size() && MimeWords::HexValue(payload[k + 1]) >= 0 &&
+            MimeWords::HexValue(payload[k + 2]) >= 0) {
+            k += 2;
+            ++size;
+        } else if (c < 0x80) {
+            ++size;
+        } else if (Utf16::IsHighSurrogate(c) && k + 1 < payload.size() &&
+                   Utf16::IsLowSurrogate(payload[k + 1])) {
+            ++k;
+            size += 4;
+        } else {
+            // U+FFFD for an unpaired surrogate: three bytes, as any other character from U+0800.
+            size += c < 0x800 ? 2 : 3;
+        }
+    }
+    return size;
 }
 
 }  // namespace DataUri

@@ -4,13 +4,22 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "DataUri.h"
+#include "HeaderLines.h"
 #include "MimeWords.h"
+#include "QuotedPrintable.h"
+#include "UrlSafeBase64.h"
+#include "Utf16.h"
+#include "Windows1252.h"
 #include "mRadix64.h"
 
 namespace PartBody {
@@ -117,6 +126,12 @@ std::u16string NameOf(Encoding encoding) {
             return u"8bit";
         case Encoding::kBinary:
             return u"binary";
+        case Encoding::kPercent:
+            return u"percent-encoding";
+        case Encoding::kUrlSafe:
+            return u"URL-safe Base64";
+        case Encoding::kEncodedWords:
+            return u"encoded words";
         case Encoding::kOther:
             break;
     }
@@ -124,7 +139,16 @@ std::u16string NameOf(Encoding encoding) {
 }
 
 bool CanDecode(Encoding encoding) {
-    return encoding == Encoding::kBase64;
+    return encoding != Encoding::kNone && encoding != Encoding::kOther;
+}
+
+bool IsBase64(Encoding encoding) {
+    return encoding == Encoding::kBase64 || encoding == Encoding::kUrlSafe;
+}
+
+bool IsUnencoded(Encoding encoding) {
+    return encoding == Encoding::k7Bit || encoding == Encoding::k8Bit ||
+           encoding == Encoding::kBinary;
 }
 
 bool LooksLikeBase64(std::u16string_view body) {
@@ -140,8 +164,9 @@ std::size_t Base64Characters(std::u16string_view body) {
     return count;
 }
 
-std::size_t DecodedSize(std::u16string_view body, Encoding encoding) {
-    if (!CanDecode(encoding)) return 0;
+namespace {
+
+std::size_t Base64Size(std::u16string_view body) {
     // As the decoder counts: every four characters read make a group of three bytes, less one
     // for "=" in its fourth place and one more for "=" in its third; a last group of two or three
     // with at least two that are not "=" counts as if padded. Up to the first "=" every group
@@ -169,9 +194,136 @@ std::size_t DecodedSize(std::u16string_view body, Encoding encoding) {
     return size;
 }
 
-std::u16string Decode(const std::u16string& body, Encoding encoding) {
-    if (!CanDecode(encoding)) return {};
-    return mRadix64::DecodeText(body);
+// The UTF-8 of the character at text[k] (U+FFFD's for an unpaired surrogate) given to put one
+// byte at a time; returns the code units it took.
+template <class Put>
+std::size_t Utf8Of(std::u16string_view text, std::size_t k, const Put& put) {
+    char32_t c = Utf16::CodePointAt(text, k);
+    const std::size_t units = c >= 0x10000 ? 2 : 1;
+    if (Utf16::IsSurrogate(c)) c = 0xFFFD;
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+    return units;
+}
+
+bool AllHaveBytes(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (Windows1252::kCharToByte[c] == Windows1252::kNoByte) return false;
+    }
+    return true;
+}
+
+std::size_t Utf8Size(std::u16string_view text) {
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < text.size();) {
+        k += Utf8Of(text, k, [&size](char32_t) { ++size; });
+    }
+    return size;
+}
+
+}  // namespace
+
+std::size_t DecodedSize(std::u16string_view body, Encoding encoding, CharsetConverter* converter) {
+    switch (encoding) {
+        case Encoding::kNone:
+        case Encoding::kOther:
+            return 0;
+        case Encoding::kBase64:
+            return Base64Size(body);
+        case Encoding::kQuotedPrintable:
+            return QuotedPrintable::DecodedSize(body);
+        case Encoding::kPercent:
+            return DataUri::PercentDecodedSize(body);
+        case Encoding::k7Bit:
+        case Encoding::k8Bit:
+        case Encoding::kBinary:
+            return AllHaveBytes(body) ? body.size() : Utf8Size(body);
+        case Encoding::kEncodedWords:
+            return Utf8Size(HeaderLines::Decode(body, converter).text);
+        case Encoding::kUrlSafe:
+            // A token is one line: decoded to be counted.
+            break;
+    }
+    return Decode(std::u16string(body), encoding, converter).bytes.size();
+}
+
+std::u16string Utf8Bytes(std::u16string_view text) {
+    std::u16string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        k += Utf8Of(text, k, [&bytes](char32_t b) {
+            bytes += Windows1252::ToChar(static_cast<unsigned char>(b));
+        });
+    }
+    return bytes;
+}
+
+std::u16string UnencodedBytes(std::u16string_view body, bool& utf8) {
+    utf8 = !AllHaveBytes(body);
+    // A character with a byte is that byte's Windows-1252 character already.
+    return utf8 ? Utf8Bytes(body) : std::u16string(body);
+}
+
+Decoded Decode(const std::u16string& body, Encoding encoding, CharsetConverter* converter) {
+    Decoded decoded;
+    switch (encoding) {
+        case Encoding::kNone:
+        case Encoding::kOther:
+            break;
+        case Encoding::kBase64:
+            decoded.bytes = mRadix64::DecodeText(body);
+            break;
+        case Encoding::kUrlSafe: {
+            const auto segments = UrlSafeBase64::Recognise(body);
+            if (!segments) break;
+            const std::vector<std::u16string> parts =
+                UrlSafeBase64::DecodeSegments(body, *segments);
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (k > 0) decoded.bytes += u"\r\n";
+                decoded.bytes += parts[k];
+            }
+            decoded.segments = parts.size();
+            break;
+        }
+        case Encoding::kQuotedPrintable: {
+            const QuotedPrintable::Decoded qp = QuotedPrintable::Decode(body);
+            decoded.bytes = Windows1252::FromBytes(qp.bytes);
+            decoded.badEscapes = qp.badEscapes;
+            decoded.notAscii = qp.notAscii;
+            break;
+        }
+        case Encoding::kPercent:
+            decoded.bytes = Windows1252::FromBytes(DataUri::PercentDecoded(body));
+            break;
+        case Encoding::k7Bit:
+        case Encoding::k8Bit:
+        case Encoding::kBinary:
+            decoded.bytes = UnencodedBytes(body, decoded.utf8);
+            break;
+        case Encoding::kEncodedWords: {
+            HeaderLines::Decoded lines = HeaderLines::Decode(body, converter);
+            decoded.bytes = Utf8Bytes(lines.text);
+            decoded.utf8 = true;
+            decoded.words = lines.words;
+            decoded.badBytes = lines.badBytes;
+            decoded.unreadCharsets = std::move(lines.unreadCharsets);
+            break;
+        }
+    }
+    return decoded;
 }
 
 }  // namespace PartBody

@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "DataUri.h"
+#include "HeaderLines.h"
 #include "MimeFileName.h"
 #include "MimeHeader.h"
 #include "MimeWords.h"
+#include "UrlSafeBase64.h"
 #include "Utf16.h"
 
 namespace PastedMail {
@@ -61,7 +66,8 @@ std::u16string Lowered(View v) {
 
 class Reader {
   public:
-    explicit Reader(View text) : text_(text), n_(text.size()) {}
+    Reader(View text, CharsetConverter* converter)
+        : text_(text), n_(text.size()), converter_(converter) {}
 
     Mail Read() {
         // Blank lines before the text are no part of it.
@@ -113,6 +119,14 @@ class Reader {
         } else {
             return Plain();
         }
+        // A message of header lines alone, with a blank line after them and nothing else.
+        if (mail_.shape == Shape::kMessage && mail_.parts.size() == 1 &&
+            mail_.parts[0].data.size() == 0 && MayHoldEncodedWords() &&
+            HeaderLines::HoldsEncodedWords(text_)) {
+            mail_ = Mail();
+            return Plain();
+        }
+        mail_.indent = indent_;
         // Each part is over where the next one starts.
         for (std::size_t k = 0; k < mail_.parts.size(); ++k) {
             mail_.parts[k].end = k + 1 < mail_.parts.size() ? starts_[k + 1] : afterLast_;
@@ -121,16 +135,48 @@ class Reader {
     }
 
   private:
+    // A text with no header: a data: URI, a web token, header lines with encoded words, or else
+    // Base64, as such a text always was.
     Mail Plain() {
         Part part;
         part.body = part.data = {0, n_};
         part.end = n_;
         part.decodeAs = Encoding::kBase64;
-        part.decodable = true;
         mail_.shape = Shape::kPlain;
+        if (const std::optional<DataUri::Found> uri = DataUri::Find(text_)) {
+            mail_.shape = Shape::kDataUri;
+            part.data = {uri->payloadStart, uri->payloadEnd};
+            part.decodeAs = uri->base64 ? Encoding::kBase64 : Encoding::kPercent;
+            part.mediaType = uri->mediaType;
+            if (uri->charsetNamed) part.charset = uri->charset;
+        } else if (const auto segments = UrlSafeBase64::Recognise(text_);
+                   segments && GivesBytes(*segments)) {
+            mail_.shape = Shape::kToken;
+            part.data = {segments->front().start, segments->back().start + segments->back().length};
+            part.decodeAs = Encoding::kUrlSafe;
+        } else if (MayHoldEncodedWords() && HeaderLines::HoldsEncodedWords(text_)) {
+            mail_.shape = Shape::kHeaderLines;
+            part.decodeAs = Encoding::kEncodedWords;
+        }
+        part.decodable = true;
         mail_.parts.push_back(std::move(part));
         return std::move(mail_);
     }
+
+    // A token whose segments are too short to make a byte (a lone "-") is no token: read as
+    // Base64, it says it holds none.
+    bool GivesBytes(const std::vector<UrlSafeBase64::Segment>& segments) const {
+        for (const UrlSafeBase64::Segment& segment : segments) {
+            std::size_t length = segment.length;
+            while (length > 0 && text_[segment.start + length - 1] == u'=') --length;
+            if (length >= 2) return true;
+        }
+        return false;
+    }
+
+    // An encoded word has a "?" (Base64 never has): a paste of many megabytes of Base64 is
+    // passed over at the speed of a search for that.
+    bool MayHoldEncodedWords() const { return Utf16::Find(text_.data(), 0, n_, u'?') < n_; }
 
     Line LineAt(std::size_t at) const {
         Line line;
@@ -327,8 +373,9 @@ class Reader {
         const Facts facts = FactsOf(headerText, inDigest);
         if (!header.stop) {
             const bool multipart = facts.mediaType.rfind(u"multipart/", 0) == 0;
+            // A message encoded as a whole is decoded as one; otherwise it is read inside.
             const bool message = facts.mediaType == u"message/rfc822" &&
-                                 !PartBody::CanDecode(facts.encoding) &&
+                                 facts.encoding != Encoding::kBase64 &&
                                  facts.encoding != Encoding::kQuotedPrintable;
             if ((multipart && !facts.boundary.empty()) || message) {
                 if (depth >= kMostDepth) {
@@ -427,21 +474,30 @@ class Reader {
         part.twoEncodings = facts.twoEncodings;
         part.mediaType = facts.mediaType;
         part.unclosed = stop.line.begin == n_ && declaredOpen_ > 0;
-        if (PartBody::CanDecode(facts.encoding)) {
-            part.decodeAs = facts.encoding;
-        } else if (facts.encoding == Encoding::kNone && bare &&
-                   PartBody::LooksLikeBase64(text_.substr(part.data.begin, part.data.size()))) {
+        if (facts.encoding == Encoding::kNone) {
             // Named by no header, but Base64 all the same: a part as Decode always read one.
-            part.decodeAs = Encoding::kBase64;
+            // Otherwise, and always inside a multipart, 7bit.
+            const bool base64 =
+                bare && PartBody::LooksLikeBase64(text_.substr(part.data.begin, part.data.size()));
+            part.decodeAs = base64 ? Encoding::kBase64 : Encoding::k7Bit;
+        } else if (PartBody::CanDecode(facts.encoding)) {
+            part.decodeAs = facts.encoding;
+        }
+        // A multipart read as one part (nested too deep, or without a boundary line) holds
+        // parts, not text: decoded only when it was encoded whole.
+        if (facts.mediaType.rfind(u"multipart/", 0) == 0 && PartBody::IsUnencoded(part.decodeAs)) {
+            part.decodeAs = Encoding::kNone;
         }
         part.decodable = part.decodeAs != Encoding::kNone;
-        part.charset = MimeHeader::ContentCharset(headerText);
-        part.fileName = MimeFileName::FromHeader(headerText);
-        part.attachment = facts.attachment || part.fileName.has_value();
         // A part with neither a header nor data (what follows a boundary line at the end of a
         // paste, or between two boundary lines) holds nothing: no part to list. The part before
         // it then runs on to the next one.
         if (part.header.size() == 0 && part.data.size() == 0) return stop;
+        // Blank lines and dashes are text in anything but Base64: the data is the whole body.
+        if (part.decodable && part.decodeAs != Encoding::kBase64) part.data = part.body;
+        part.charset = MimeHeader::ContentCharset(headerText);
+        part.fileName = MimeFileName::FromHeader(headerText, converter_);
+        part.attachment = facts.attachment || part.fileName.has_value();
         const std::size_t start = regionStart_.value_or(header.span.begin);
         regionStart_.reset();
         if (mail_.parts.size() < kMostParts) {
@@ -456,6 +512,7 @@ class Reader {
 
     View text_;
     std::size_t n_;
+    CharsetConverter* converter_;
     std::size_t indent_ = 0;
     // The boundaries of the multiparts being read, the outermost first, and how many of them a
     // header declared.
@@ -472,8 +529,25 @@ class Reader {
 
 }  // namespace
 
-Mail Read(std::u16string_view text) {
-    return Reader(text).Read();
+Mail Read(std::u16string_view text, CharsetConverter* converter) {
+    return Reader(text, converter).Read();
+}
+
+std::u16string Unindented(std::u16string_view text, std::size_t indent) {
+    std::u16string out;
+    out.reserve(text.size());
+    bool lineStart = true;
+    std::size_t taken = 0;
+    for (const char16_t c : text) {
+        if (lineStart && c == u' ' && taken < indent) {
+            ++taken;
+            continue;
+        }
+        lineStart = c == u'\r' || c == u'\n';
+        taken = 0;
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace PastedMail

@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "Form1.h"
+#include "IconvConverter.h"
 #include "NativePath.h"
 #include "OstraneFacts.h"
 #include "QtFileOutput.h"
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
     QtFormWindow window;
     QtFileOutput files;
     QtShell shell;
-    Form1 form(window, files, window, shell);
+    IconvConverter converter;
+    Form1 form(window, files, window, shell, converter);
     window.ConnectTo(form);
     form.Form_Load();
     Startup::CloseWhenDestroyedByOthers(window);

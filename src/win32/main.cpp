@@ -10,6 +10,7 @@
 
 #include "Form1.h"
 #include "WideText.h"
+#include "Win32CharsetConverter.h"
 #include "Win32FileOutput.h"
 #include "Win32FormWindow.h"
 #include "Win32Shell.h"
@@ -33,7 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     }
     Win32FileOutput files;
     Win32Shell shell;
-    Form1 form(window, files, window, shell);
+    Win32CharsetConverter converter;
+    Form1 form(window, files, window, shell, converter);
     window.ConnectTo(form);
     form.Form_Load();
     // A mail file named on the command line (ostrane.exe message.eml, or a file opened with

@@ -52,8 +52,9 @@ const std::u16string Form1::kCaption =
     u" - Base64 for text and mail, freeware, released " + u"15th August 2009";
 const std::u16string Form1::kHomePage = Ascii(OstraneFacts::kHomePage);
 
-Form1::Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell)
-    : window_(window), files_(files), input_(input), shell_(shell) {}
+Form1::Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell,
+             CharsetConverter& converter)
+    : window_(window), files_(files), input_(input), shell_(shell), converter_(converter) {}
 
 void Form1::ShowMessage(const std::u16string& text, const std::u16string& title) {
     window_.ShowMessage(text, title);
@@ -66,6 +67,7 @@ void Form1::Form_Load() {
     window_.SetUtf8Value(false);
     ResultText.clear();
     ShownDecoding.reset();
+    DecodedCharset = nullptr;
     DecodedName.reset();
     window_.SetText(u"");
     window_.SetCaption(kCaption);
@@ -150,6 +152,7 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
     ResultText.swap(encoding.plain);
     EncodedFile.swap(file);
     ShownDecoding.reset();
+    DecodedCharset = nullptr;
     Encoded = true;
     DecodedName.reset();
     window_.SetSaveEnabled(true);
@@ -171,7 +174,7 @@ void Form1::EncodeBytes(const std::u16string& path, const std::string& bytes) {
 }
 
 void Form1::chkUtf8_Click() {
-    std::size_t badBytes = 0;
+    Reading reading;
     try {
         // Only the unedited result of the last Decode shows again; otherwise the box says how
         // the next command works.
@@ -179,18 +182,23 @@ void Form1::chkUtf8_Click() {
             ShownDecoding.reset();
             return;
         }
-        const Shown shown = ShowDecoded(ResultText, window_.Utf8Value());
-        ShownDecoding = shown.fingerprint;
-        badBytes = shown.badBytes;
+        reading = ReadResult(ResultText, window_.Utf8Value(), DecodedCharset);
+        ShownDecoding = ShowReading(reading, ResultText);
     } catch (const std::bad_alloc&) {
         // The box shows the result as before, and the tick goes back to say so.
         const bool utf8 = window_.Utf8Value();
         window_.SetUtf8Value(!utf8);
-        ShowMessage(std::u16string(u"Not enough memory for showing the result as ") +
-                    (utf8 ? u"UTF-8" : u"Windows-1252") + u". Nothing has changed.");
+        const std::u16string as = utf8             ? u"UTF-8"
+                                  : DecodedCharset ? Ascii(DecodedCharset->name)
+                                                   : u"Windows-1252";
+        ShowMessage(u"Not enough memory for showing the result as " + as +
+                    u". Nothing has changed.");
         return;
     }
-    if (badBytes > 0) ShowMessage(UnreadableBytesMessage(badBytes));
+    if (reading.badBytes > 0) {
+        ShowMessage(UnreadableBytesMessage(
+            reading.badBytes, reading.charset ? Ascii(reading.charset->name) : u"UTF-8"));
+    }
 }
 
 void Form1::Command3_Click() {
@@ -250,6 +258,7 @@ void Form1::ForgetResult() {
     std::u16string().swap(ResultText);
     EncodedFile.clear();
     ShownDecoding.reset();
+    DecodedCharset = nullptr;
 }
 
 std::u16string Form1::NothingToSaveMessage() const {

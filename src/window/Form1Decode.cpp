@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decode, and Open Mail, which decodes a saved message: what the pasted text is, which part to
-// decode, its body turned into bytes, the bytes shown in the part's character set, and one
-// message with what the user should know besides.
+// decode, its body turned into bytes, the bytes shown in the part's character set (through the
+// system's converter), and one message with what the user should know besides.
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -10,14 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "CharsetConverter.h"
+#include "Charsets.h"
 #include "Form1.h"
 #include "MailMessages.h"
-#include "MimeHeader.h"
+#include "MimeFileName.h"
 #include "PartBody.h"
 #include "PastedMail.h"
 #include "Utf16.h"
 #include "Utf8Text.h"
 #include "Windows1252.h"
+#include "mRadix64.h"
 #include "mStripStr.h"
 
 namespace {
@@ -32,6 +35,12 @@ std::u16string_view DataOf(std::u16string_view text, const PastedMail::Part& par
     return text.substr(part.data.begin, part.data.size());
 }
 
+std::u16string Ascii(const char* s) {
+    std::u16string out;
+    while (*s) out.push_back(static_cast<unsigned char>(*s++));
+    return out;
+}
+
 }  // namespace
 
 void Form1::Command1_Click() {
@@ -43,8 +52,9 @@ void Form1::Command1_Click() {
     Notes notes;
     try {
         original = window_.Text();
-        // What the pasted text is: plain Base64, a part, a message and its parts.
-        const PastedMail::Mail mail = PastedMail::Read(original);
+        // What the pasted text is: plain Base64, a part, a message and its parts, a data: URI, a
+        // web token, header lines.
+        const PastedMail::Mail mail = PastedMail::Read(original, &converter_);
         std::u16string nothing;
         std::size_t size = 0;
         const std::optional<std::size_t> which = ChoosePart(mail, original, size, nothing, notes);
@@ -64,8 +74,24 @@ void Form1::Command1_Click() {
         if (mail.tooDeep) notes.Add(MailMessages::TooDeepNote());
         if (mail.tooMany) notes.Add(MailMessages::TooManyNote());
         std::optional<std::u16string> name = part.fileName;
-        const std::optional<std::u16string> charset = part.charset;
+        // A data: URI names no file, but its media type says what kind of file it is.
+        if (!name && mail.shape == PastedMail::Shape::kDataUri) {
+            name = MimeFileName::ForMediaType(part.mediaType);
+        }
         const PartBody::Encoding encoding = part.decodeAs;
+        // Spaces are nothing in Base64, and Decode always took them out; anywhere else they are
+        // text.
+        const bool base64 = PartBody::IsBase64(encoding);
+        if (encoding == PartBody::Encoding::kBase64) {
+            // Where the user can find it in what they pasted.
+            const mRadix64::Skipped skipped = mRadix64::CountSkipped(DataOf(original, part));
+            if (skipped.MostlyNotBase64()) {
+                const Utf16::LineAndColumn at =
+                    Utf16::LineAndColumnOf(original, part.data.begin + skipped.first);
+                notes.Add(MailMessages::SkippedNote(mail, skipped.count, skipped.nonSpace, at.line,
+                                                    at.column));
+            }
+        }
 
         // Each clean-up step works on the text as the box would hold it; the box itself is
         // written only where the user can see it (while a message is open, and at the end),
@@ -74,12 +100,15 @@ void Form1::Command1_Click() {
         // should memory run out. Otherwise the text itself is worked on (stripping consumes
         // it), with no copy of many megabytes.
         std::u16string text;
-        kept = mail.shape != PastedMail::Shape::kPlain;
+        kept = mail.shape == PastedMail::Shape::kPart || mail.shape == PastedMail::Shape::kMessage;
         if (kept) {
             // From the data to where the part is over: the tail the user sees cut off.
             text.assign(original, part.data.begin, part.end - part.data.begin);
-            const std::size_t dataLength = part.data.size() - SpacesIn(DataOf(original, part));
-            text = mStripStr::StripStr(text, u" ", u"", false);
+            std::size_t dataLength = part.data.size();
+            if (base64) {
+                dataLength -= SpacesIn(DataOf(original, part));
+                text = mStripStr::StripStr(text, u" ", u"", false);
+            }
             // A line break alone after the data is no tail.
             const std::u16string_view after = std::u16string_view(text).substr(dataLength);
             const bool tail =
@@ -91,20 +120,58 @@ void Form1::Command1_Click() {
                 ShowMessage(u"Found MIME tail and removed it");
                 text.erase(dataLength);
             }
-        } else {
+        } else if (mail.shape == PastedMail::Shape::kPlain) {
             text = mStripStr::StripStr(original, u" ", u"", false);
+        } else {
+            text.assign(original, part.data.begin, part.data.size());
+            if (base64) text = mStripStr::StripStr(text, u" ", u"", false);
         }
-        mStripStr::StripLeading(text, u" ");
-        mStripStr::StripTrailing(text, u" ");
+        if (base64) {
+            mStripStr::StripLeading(text, u" ");
+            mStripStr::StripTrailing(text, u" ");
+        } else if (mail.indent > 0) {
+            text = PastedMail::Unindented(text, mail.indent);
+        }
 
-        std::u16string result = PartBody::Decode(text, encoding);
+        // Its bytes, by how the body is encoded.
+        PartBody::Decoded decoded = PartBody::Decode(text, encoding, &converter_);
+        // A body that is not encoded is kept: it may have to be read again as text.
+        if (!PartBody::IsUnencoded(encoding)) text = std::u16string();
+        const std::u16string read = MailMessages::ReadNote(mail, part, decoded);
+        if (!read.empty()) notes.Add(read);
+        std::u16string result = std::move(decoded.bytes);
+
+        // Its charset.
+        Reading reading = ReadAsDeclared(result, part.charset, decoded.utf8);
+        if (PartBody::IsUnencoded(encoding) && !decoded.utf8 && reading.badBytes > 0) {
+            // Characters that are not the bytes of its charset: the text came as text (pasted
+            // out of a mail program that showed it), and is shown and kept as such.
+            result = PartBody::Utf8Bytes(text);
+            reading = ReadAsDeclared(result, std::nullopt, true);
+            decoded.utf8 = true;
+        }
         text = std::u16string();
-        const InCharset shown = ShowInCharset(result, charset, notes);
+        if (PartBody::IsUnencoded(encoding) && decoded.utf8) {
+            const Charsets::Charset* named = part.charset ? Charsets::Find(*part.charset) : nullptr;
+            if (!named || named->kind != Charsets::Kind::Utf8) {
+                notes.Add(MailMessages::PastedAsTextNote(mail));
+            }
+        }
+        const Fingerprint shown = ShowReading(reading, result);
         // The box shows the result: the rest needs no memory.
-        window_.SetUtf8Value(shown.utf8);
+        window_.SetUtf8Value(reading.utf8);
+        if (reading.unknown) {
+            notes.Add(UnknownCharsetMessage(
+                *reading.unknown, reading.utf8 ? TextCharset::Utf8 : TextCharset::Windows1252));
+        }
+        if (reading.badBytes > 0) {
+            notes.Add(UnreadableBytesMessage(
+                reading.badBytes, reading.charset ? Ascii(reading.charset->name) : u"UTF-8"));
+        }
         ResultText.swap(result);
         DecodedName.swap(name);
-        ShownDecoding = shown.fingerprint;
+        ShownDecoding = shown;
+        DecodedCharset = reading.charset;
         Encoded = false;
         window_.SetSaveEnabled(true);
     } catch (const std::bad_alloc&) {
@@ -137,7 +204,12 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
     for (std::size_t k = 0; k < mail.parts.size(); ++k) {
         const PastedMail::Part& part = mail.parts[k];
         if (!part.decodable) continue;
-        const std::size_t bytes = PartBody::DecodedSize(DataOf(text, part), part.decodeAs);
+        const std::u16string_view data = DataOf(text, part);
+        const std::size_t bytes =
+            mail.indent > 0 && !PartBody::IsBase64(part.decodeAs)
+                ? PartBody::DecodedSize(PastedMail::Unindented(data, mail.indent), part.decodeAs,
+                                        &converter_)
+                : PartBody::DecodedSize(data, part.decodeAs, &converter_);
         if (bytes == 0) {
             if (!empty) empty = k;
             continue;
@@ -173,31 +245,66 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
     return candidates[*picked];
 }
 
-Form1::InCharset Form1::ShowInCharset(const std::u16string& result,
-                                      const std::optional<std::u16string>& charset, Notes& notes) {
+Form1::Reading Form1::ReadAsDeclared(const std::u16string& result,
+                                     const std::optional<std::u16string>& charset, bool utf8) {
     // The part's own header says how to read its text; the box then shows it so.
-    bool utf8 = window_.Utf8Value();
-    bool unknown = false;
-    if (charset) {
-        switch (MimeHeader::CharsetNamed(*charset)) {
-            case MimeHeader::Charset::Utf8:
-                utf8 = true;
-                break;
-            case MimeHeader::Charset::Windows1252:
-                utf8 = false;
-                break;
-            case MimeHeader::Charset::Unknown:
-                unknown = true;
-                break;
+    bool asUtf8 = window_.Utf8Value();
+    const Charsets::Charset* named = nullptr;
+    std::optional<std::u16string> unknown;
+    if (utf8) {
+        asUtf8 = true;
+    } else if (charset) {
+        const Charsets::Charset* found = Charsets::Find(*charset);
+        if (!found) {
+            unknown = *charset;
+        } else if (found->kind == Charsets::Kind::Utf8) {
+            asUtf8 = true;
+        } else {
+            asUtf8 = false;
+            if (found->kind != Charsets::Kind::Windows1252) named = found;
         }
     }
-    const Shown shown = ShowDecoded(result, utf8);
-    if (unknown) {
-        notes.Add(
-            UnknownCharsetMessage(*charset, utf8 ? TextCharset::Utf8 : TextCharset::Windows1252));
+    Reading reading = ReadResult(result, asUtf8, named);
+    if (named && !reading.charset) {
+        // The system has no conversion for it: shown as the box says, as it always was.
+        reading = ReadResult(result, window_.Utf8Value(), nullptr);
+        unknown = *charset;
     }
-    if (shown.badBytes > 0) notes.Add(UnreadableBytesMessage(shown.badBytes));
-    return {utf8, shown.fingerprint};
+    reading.unknown = std::move(unknown);
+    return reading;
+}
+
+Form1::Reading Form1::ReadResult(const std::u16string& result, bool utf8,
+                                 const Charsets::Charset* charset) {
+    Reading reading;
+    reading.utf8 = utf8;
+    if (utf8) {
+        Utf8Text::Reading shown = Utf8Text::ReadWindows1252(result);
+        reading.text = std::move(shown.text);
+        reading.badBytes = shown.badBytes;
+    } else if (charset) {
+        // Every character of a result is a byte's.
+        const std::optional<std::string> bytes = Windows1252::ToBytes(result);
+        std::optional<CharsetReading> shown =
+            bytes ? converter_.Read(*charset, *bytes) : std::nullopt;
+        if (shown) {
+            reading.charset = charset;
+            reading.text = std::move(shown->text);
+            reading.badBytes = shown->badBytes;
+        }
+    }
+    return reading;
+}
+
+Form1::Fingerprint Form1::ShowReading(Reading& reading, const std::u16string& result) {
+    if (!reading.text) {
+        window_.SetText(result);
+        return FingerprintOf(result);
+    }
+    const Fingerprint fingerprint = FingerprintOf(*reading.text);
+    window_.TakeText(std::move(*reading.text));
+    reading.text.reset();
+    return fingerprint;
 }
 
 void Form1::NothingDecoded(const std::u16string& why) {
@@ -213,17 +320,6 @@ void Form1::NothingDecoded(const std::u16string& why) {
 Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
     const Utf16::CrLfDigest digest = Utf16::DigestAsCrLf(text);
     return {digest.hash, digest.length};
-}
-
-Form1::Shown Form1::ShowDecoded(const std::u16string& result, bool utf8) {
-    if (!utf8) {
-        window_.SetText(result);
-        return {0, FingerprintOf(result)};
-    }
-    Utf8Text::Reading shown = Utf8Text::ReadWindows1252(result);
-    const Fingerprint fingerprint = FingerprintOf(shown.text);
-    window_.TakeText(std::move(shown.text));
-    return {shown.badBytes, fingerprint};
 }
 
 void Form1::PutMail(const std::u16string& path, const std::string& bytes) {

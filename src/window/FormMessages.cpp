@@ -69,12 +69,12 @@ std::u16string UnencodableMessage(const std::u16string& text, std::size_t positi
     return shown;
 }
 
-std::u16string UnreadableBytesMessage(std::size_t badBytes) {
+std::u16string UnreadableBytesMessage(std::size_t badBytes, std::u16string_view charset) {
     char count[64];
     std::snprintf(count, sizeof count, "%zu %s", badBytes, badBytes == 1 ? "byte" : "bytes");
-    return Ascii(count) +
-           u" of the result could not be read as UTF-8 and show as \uFFFD. Save keeps every byte "
-           u"exactly.";
+    std::u16string message = Ascii(count) + u" of the result could not be read as ";
+    message += charset;
+    return message + u" and show as \uFFFD. Save keeps every byte exactly.";
 }
 
 std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shownAs) {

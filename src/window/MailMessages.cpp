@@ -22,6 +22,11 @@ std::u16string Number(std::size_t n) {
     return Ascii(std::to_string(n).c_str());
 }
 
+// "1 word", "2 words".
+std::u16string Count(std::size_t n, const char16_t* one, const char16_t* many) {
+    return Number(n) + u" " + (n == 1 ? one : many);
+}
+
 // What the user pasted is called: a message when it is one with a single body, else a part.
 std::u16string Noun(const PastedMail::Mail& mail) {
     return mail.shape == Shape::kMessage && !mail.multipart ? u"message" : u"part";
@@ -48,35 +53,49 @@ std::u16string NoPartWhy(const PastedMail::Mail& mail) {
     }
     if (mail.tooDeep) {
         return u"its parts nest more than " + Number(PastedMail::kMostDepth) +
-               u" levels deep, and none of those read is in Base64";
+               u" levels deep, and none of those read could be decoded";
     }
     if (mail.parts.size() > 1) {
         return u"none of the " + Number(mail.parts.size()) + u" parts of the " + Noun(mail) +
-               u" is in Base64";
+               u" is in a transfer encoding this program decodes";
     }
     const Part& part = mail.parts.front();
     const std::u16string the = u"the " + Noun(mail);
-    switch (part.encoding) {
-        case PartBody::Encoding::kNone:
-            return the + u" names no transfer encoding, and its text is not Base64";
-        case PartBody::Encoding::k7Bit:
-        case PartBody::Encoding::k8Bit:
-        case PartBody::Encoding::kBinary:
-            return the + u" is not encoded (its header says " + PartBody::NameOf(part.encoding) +
-                   u"): there is nothing to decode";
-        default:
-            return the + u" is in " + PartBody::NameOf(part.encoding) +
-                   u", which this program does not decode";
+    // A part with no encoding named is text, unless it is a multipart read as one part.
+    if (part.encoding == PartBody::Encoding::kNone) {
+        return the + u" holds parts that could not be read, and is not Base64";
     }
+    return the + u" is in " + PartBody::NameOf(part.encoding) +
+           u", which this program does not decode";
 }
 
 std::u16string EmptyPartWhy(const PastedMail::Mail& mail, const Part& part,
                             std::u16string_view text) {
     const std::u16string_view data = text.substr(part.data.begin, part.data.size());
+    std::u16string what;
+    switch (mail.shape) {
+        case Shape::kPlain:
+            what = u"the text";
+            break;
+        case Shape::kDataUri:
+            what = u"the data: URI";
+            if (data.empty()) return what + u" holds nothing after its comma";
+            break;
+        case Shape::kToken:
+            what = u"the token";
+            break;
+        case Shape::kHeaderLines:
+            return u"the header lines hold nothing once their encoded words are decoded";
+        case Shape::kPart:
+        case Shape::kMessage:
+            what = u"the body of the " + Noun(mail);
+            if (data.empty()) return what + u" is empty";
+            break;
+    }
+    if (!PartBody::IsBase64(part.decodeAs)) {
+        return what + u" holds nothing once read as " + PartBody::NameOf(part.decodeAs);
+    }
     const std::size_t characters = PartBody::Base64Characters(data);
-    const std::u16string what =
-        mail.shape == Shape::kPlain ? u"the text" : u"the body of the " + Noun(mail);
-    if (mail.shape != Shape::kPlain && data.empty()) return what + u" is empty";
     if (characters == 0) return what + u" holds no Base64";
     return what + u" holds only " + Number(characters) + u" Base64 character" +
            (characters == 1 ? u"" : u"s") + u", too few to make a byte";
@@ -84,7 +103,105 @@ std::u16string EmptyPartWhy(const PastedMail::Mail& mail, const Part& part,
 
 std::u16string OnlyPartNote(const Part& part, std::size_t parts) {
     return u"Decoded " + Label(part) + u": of the " + Number(parts) +
-           u" parts, it is the only one in Base64.";
+           u" parts, it is the only one that could be decoded.";
+}
+
+std::u16string ReadNote(const PastedMail::Mail& mail, const Part& part,
+                        const PartBody::Decoded& decoded) {
+    using PartBody::Encoding;
+    const std::u16string the = u"The " + Noun(mail);
+    std::u16string note;
+    switch (part.decodeAs) {
+        case Encoding::kNone:
+        case Encoding::kOther:
+            break;
+        case Encoding::kBase64:
+            if (mail.shape == Shape::kDataUri) {
+                note = u"The text is a data: URI (" + part.mediaType +
+                       u"): the Base64 after its comma was decoded.";
+            }
+            break;
+        case Encoding::kPercent:
+            note = u"The text is a data: URI (" + part.mediaType +
+                   u"): the percent-encoded text after its comma was decoded.";
+            break;
+        case Encoding::kUrlSafe:
+            note =
+                u"The text is URL-safe Base64, as web tokens (JSON Web Tokens) are written, with "
+                u"\"-\" and \"_\" for \"+\" and \"/\": ";
+            note += decoded.segments > 1 ? u"its " + Number(decoded.segments) +
+                                               u" segments between dots were decoded each on its "
+                                               u"own, one to a line."
+                                         : u"it was decoded so.";
+            break;
+        case Encoding::kEncodedWords:
+            note = u"The text is header lines with encoded words: " +
+                   Count(decoded.words, u"word was", u"words were") +
+                   u" decoded, the rest is as it was. Save writes the text as UTF-8.";
+            if (!decoded.unreadCharsets.empty()) {
+                note += u" Words in a character set this program cannot read stay as written (";
+                for (std::size_t k = 0; k < decoded.unreadCharsets.size(); ++k) {
+                    note += (k > 0 ? u", \"" : u"\"") + decoded.unreadCharsets[k] + u"\"";
+                }
+                note += u").";
+            }
+            if (decoded.badBytes > 0) {
+                note += u" " + Count(decoded.badBytes, u"byte", u"bytes") +
+                        u" of the words could not be read and show as \uFFFD.";
+            }
+            break;
+        case Encoding::kQuotedPrintable:
+            note = the + u" is in quoted-printable, and was decoded from it.";
+            if (decoded.badEscapes > 0) {
+                note += u" " + Count(decoded.badEscapes, u"\"=\"", u"\"=\" signs") +
+                        u" not followed by two hex digits " +
+                        (decoded.badEscapes == 1 ? u"was" : u"were") + u" kept as written.";
+            }
+            if (decoded.notAscii > 0) {
+                note += u" " + Count(decoded.notAscii, u"character", u"characters") +
+                        u" that quoted-printable never holds " +
+                        (decoded.notAscii == 1 ? u"was" : u"were") + u" taken as UTF-8.";
+            }
+            break;
+        case Encoding::k7Bit:
+        case Encoding::k8Bit:
+        case Encoding::kBinary:
+            note = the +
+                   (part.encoding == Encoding::kNone ? u" names no transfer encoding"
+                                                     : u" is not encoded (its header says " +
+                                                           PartBody::NameOf(part.encoding) + u")") +
+                   u": its text is shown as it is.";
+            break;
+    }
+    return note;
+}
+
+std::u16string SkippedNote(const PastedMail::Mail& mail, std::size_t count, std::size_t nonSpace,
+                           std::size_t line, std::size_t column) {
+    std::u16string what;
+    switch (mail.shape) {
+        case Shape::kPart:
+        case Shape::kMessage:
+            what = u"The body of the " + Noun(mail);
+            break;
+        case Shape::kDataUri:
+            what = u"The data: URI's Base64";
+            break;
+        default:
+            what = u"The text";
+            break;
+    }
+    return what + u" is not all Base64: " + Number(count) + u" of its " +
+           Count(nonSpace, u"character", u"characters") + u" (white space aside) " +
+           (count == 1 ? u"was" : u"were") +
+           u" skipped as outside the Base64 alphabet, the first at line " + Number(line) +
+           u", column " + Number(column) + u". What was decoded may make no sense.";
+}
+
+std::u16string PastedAsTextNote(const PastedMail::Mail& mail) {
+    return u"The " + Noun(mail) +
+           u"'s text came as characters, not as the bytes its header describes: it is shown as "
+           u"it is, and Save writes it as UTF-8.";
 }
 
 std::u16string TwoEncodingsNote(const Part& part) {

@@ -18,6 +18,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 
 class WindowFixture : public ::testing::Test {
   protected:
@@ -63,5 +64,5 @@ class WindowFixture : public ::testing::Test {
     QtFormWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };

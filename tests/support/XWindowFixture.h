@@ -14,6 +14,7 @@
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
+#include "SystemConverter.h"
 #include "XTools.h"
 
 class XWindowFixture : public ::testing::Test {
@@ -46,5 +47,5 @@ class XWindowFixture : public ::testing::Test {
     QtFormWindow window;
     QtFileOutput files;
     FakeShell shell;
-    Form1 form{window, files, window, shell};
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };

@@ -14,6 +14,7 @@
 #include "CommandWork.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "Win32BusyCursor.h"
 #include "Win32FormWindow.h"
 
@@ -137,7 +138,7 @@ class Win32BusyWindowTest : public ::testing::Test {
     FakeFileOutput files_;
     FakeFileInput input_;
     FakeShell shell_;
-    Form1 form_{window_, files_, input_, shell_};
+    Form1 form_{window_, files_, input_, shell_, FrontEndConverter()};
     HHOOK hooks_[2] = {};
 };
 

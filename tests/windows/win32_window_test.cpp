@@ -19,6 +19,7 @@
 #include "ControlTable.h"
 #include "FakeWindow.h"
 #include "Form1.h"
+#include "SystemConverter.h"
 #include "Win32FormWindow.h"
 
 namespace {
@@ -51,7 +52,7 @@ class Win32WindowTest : public ::testing::Test {
     FakeFileOutput files_;
     FakeFileInput input_;
     FakeShell shell_;
-    Form1 form_{window_, files_, input_, shell_};
+    Form1 form_{window_, files_, input_, shell_, FrontEndConverter()};
 };
 
 TEST_F(Win32WindowTest, TheTextBoxGrowsWithTheWindowAndTheButtonsStay) {

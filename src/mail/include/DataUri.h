@@ -19,6 +19,9 @@ struct Found {
     // The charset parameter as written; "US-ASCII" when the URI names no media type, empty when
     // it names one without a charset.
     std::u16string charset;
+    // The URI names its charset itself (";charset=..."); not so for the "US-ASCII" it gets
+    // for naming no media type.
+    bool charsetNamed = false;
     bool base64 = false;  // ";base64" before the comma
 };
 
@@ -36,5 +39,7 @@ inline constexpr std::size_t kMaxHeader = 1024;
 // A payload that is not Base64, as its bytes: %XX escapes as their byte, other ASCII characters
 // as themselves, others as their UTF-8 (RFC 3986 percent-encoding).
 std::string PercentDecoded(std::u16string_view payload);
+// How many bytes PercentDecoded gives, counted without making them.
+std::size_t PercentDecodedSize(std::u16string_view payload);
 
 }  // namespace DataUri

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CharsetConverter.h"
 #include "PartBody.h"
 
 namespace PastedMail {
@@ -22,6 +23,10 @@ enum class Shape {
     kPart,     // a line starting with "-" (a boundary line) with a blank line after it somewhere
     kMessage,  // a header field first ("Name: value", or an mbox "From " line and then one),
                // with a blank line after it somewhere
+    // Texts with no header that are no plain Base64 either:
+    kDataUri,      // a data: URI (DataUri::Find), alone or in a snippet of HTML, CSS or JSON
+    kToken,        // URL-safe Base64 on one line, in segments between dots (a web token)
+    kHeaderLines,  // header lines whose encoded words hide their text
 };
 
 // From begin up to, not including, end: places in the text.
@@ -40,21 +45,28 @@ struct Part {
     // Everything after the header and the blank line that ends it, up to the line break before
     // the boundary line that ends the part, or the end of the text.
     Span body;
-    // What Decode reads: the body from its first line that is not blank to its trailer (the
-    // next blank line, or line starting with "-"), or to its end.
+    // What Decode reads. In Base64: the body from its first line that is not blank to its
+    // trailer (the next blank line, or line starting with "-"), or to its end. In any other
+    // encoding, where blank lines and dashes are text: the whole body. For a data: URI, what
+    // follows its comma; for a token, the token; for header lines, the text.
     Span data;
     // Where the part is over: where the next part's header starts, or the end of the text. From
     // data.end to here is the tail Decode cuts off.
     std::size_t end = 0;
 
-    PartBody::Encoding encoding = PartBody::Encoding::kNone;  // as its header names it
+    // As its header names it (kNone for the shapes without a header).
+    PartBody::Encoding encoding = PartBody::Encoding::kNone;
     bool twoEncodings = false;  // its header names two different ones; the first counts
-    // The encoding Decode reads the body in, when decodable.
+    // The encoding Decode reads the data in, when decodable: the one named (kNone and kOther
+    // are not decodable); with none named, Base64 for a pasted part or message whose data is
+    // Base64 throughout, else 7bit (RFC 2045's default); for the shapes without a header, what
+    // the text is written in.
     PartBody::Encoding decodeAs = PartBody::Encoding::kNone;
     bool decodable = false;
 
-    std::u16string mediaType;                // "type/subtype", lower case
-    std::optional<std::u16string> charset;   // the Content-Type's charset, as written
+    std::u16string mediaType;  // "type/subtype", lower case
+    // The Content-Type's charset, as written (a data: URI's, when it names one).
+    std::optional<std::u16string> charset;
     std::optional<std::u16string> fileName;  // MimeFileName::FromHeader: made safe
     bool attachment = false;                 // a file name, or Content-Disposition: attachment
     // The multipart it belongs to never closed: the text ends inside it, maybe cut short.
@@ -71,6 +83,9 @@ struct Mail {
     bool multipart = false;
     bool tooDeep = false;  // parts nested deeper than kMostDepth were read as single parts
     bool tooMany = false;  // the parts after the first kMostParts were not listed
+    // The spaces the paste is indented by as a whole (copied out of a quoting or indenting
+    // view): no part of a text body's lines (Unindented).
+    std::size_t indent = 0;
 };
 
 // Each line starting with "--" is compared with the boundary of every multipart it may end, so
@@ -82,7 +97,11 @@ inline constexpr std::size_t kMostDepth = 32;
 // reading takes however many parts a paste makes.
 inline constexpr std::size_t kMostParts = 10000;
 
-// Reads the text: lines may end in CR LF, LF or CR. Never fails.
-Mail Read(std::u16string_view text);
+// Reads the text: lines may end in CR LF, LF or CR. Never fails. The converter, when given,
+// reads file names written in charsets other than UTF-8 and Windows-1252.
+Mail Read(std::u16string_view text, CharsetConverter* converter = nullptr);
+
+// A text with up to indent spaces taken from the start of each of its lines.
+std::u16string Unindented(std::u16string_view text, std::size_t indent);
 
 }  // namespace PastedMail

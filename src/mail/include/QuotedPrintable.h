@@ -27,4 +27,7 @@ struct Decoded {
 // "=4G" stays "=4G", "==41" is "=A".
 Decoded Decode(std::u16string_view body);
 
+// How many bytes Decode gives, counted in the same pass without keeping them.
+std::size_t DecodedSize(std::u16string_view body);
+
 }  // namespace QuotedPrintable

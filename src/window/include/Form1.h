@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "CharsetConverter.h"
+#include "Charsets.h"
 #include "FileInput.h"
 #include "FileOutput.h"
 #include "FormMessages.h"
@@ -20,8 +22,10 @@
 
 class Form1 {
   public:
-    // All must outlive the form.
-    Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell);
+    // All must outlive the form. The converter is the system's, which the front end supplies:
+    // Decode shows a part in the charset its header names through it.
+    Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell,
+          CharsetConverter& converter);
 
     // Start-up: resets the state, sets the caption and file names, centres and shows the window.
     void Form_Load();
@@ -38,7 +42,8 @@ class Form1 {
     void cmdWebsite_Click();  // Website
     void Command2_Click();    // Exit
     // The UTF-8 box was ticked or cleared: right after a Decode, while the box still holds its
-    // result unedited, the result shows again in the other character set.
+    // result unedited, the result shows again: as UTF-8 when ticked; when clear, as the part
+    // said (in the charset its header named, else Windows-1252).
     void chkUtf8_Click();
 
     // The largest file EncodeFile takes: its encoding and what the box shows of it stay within
@@ -87,11 +92,13 @@ class Form1 {
     void EncodeBytes(const std::u16string& shown, const std::string& bytes);
     // The bytes of a mail file read for OpenMail, put in the box and decoded.
     void PutMail(const std::u16string& shown, const std::string& bytes);
-    // What the box shows of a decoded result: how many of its bytes are no UTF-8, and its
-    // fingerprint.
-    struct Shown;
-    // Shows a decoded result in the box, read as UTF-8 when utf8 is set, else as Windows-1252.
-    Shown ShowDecoded(const std::u16string& result, bool utf8);
+    // A decoded result read as text for the box: as UTF-8 when utf8 is set, else in charset
+    // (through the converter), else as Windows-1252.
+    struct Reading;
+    Reading ReadResult(const std::u16string& result, bool utf8, const Charsets::Charset* charset);
+    // Shows the reading of result in the box; its fingerprint.
+    struct Fingerprint;
+    Fingerprint ShowReading(Reading& reading, const std::u16string& result);
 
     // Decode's steps, each the one place that a new kind of mail extends. What the pasted text
     // is comes from PastedMail::Read, and a part's body is turned into bytes by PartBody.
@@ -100,12 +107,12 @@ class Form1 {
     // into nothing).
     std::optional<std::size_t> ChoosePart(const PastedMail::Mail& mail, std::u16string_view text,
                                           std::size_t& size, std::u16string& nothing, Notes& notes);
-    // Shows decoded bytes in the character set the part's header names (charset), or in the one
-    // the UTF-8 box says when it names none the program shows; notes say what the user should
-    // know of it. Whether they show as UTF-8, and what the box shows.
-    struct InCharset;
-    InCharset ShowInCharset(const std::u16string& result,
-                            const std::optional<std::u16string>& charset, Notes& notes);
+    // Reads decoded bytes in the character set the part's header names (charset): UTF-8 ticks
+    // the box, Windows-1252 (and the labels read as it) and any other the system converts clear
+    // it; with none named, or one that cannot be read here (unknown then names it), in the one
+    // the box says. utf8: the bytes are UTF-8 whatever the part says.
+    Reading ReadAsDeclared(const std::u16string& result,
+                           const std::optional<std::u16string>& charset, bool utf8);
     // Nothing could be decoded, for the reason why: the box keeps its text, the result is empty.
     void NothingDecoded(const std::u16string& why);
     // Shows encoding in the box (its lines when it has them, Wrap being ticked); once it is
@@ -125,6 +132,7 @@ class Form1 {
     FileOutput& files_;
     FileInput& input_;
     Shell& shell_;
+    CharsetConverter& converter_;
     std::u16string ResultText;
     // The file name the header of the part the latest Decode decoded gives, if any.
     std::optional<std::u16string> DecodedName;
@@ -132,8 +140,8 @@ class Form1 {
     std::u16string SaveAsFolder;
     // The name of the file the latest encoding came from; empty when it came from the box.
     std::u16string EncodedFile;
-    // What ShowDecoded put in the box, as a fingerprint of its text with CR LF line breaks
-    // (the box's own line breaks), so that a toggle can tell it still holds that: no copy of a
+    // What a Decode put in the box, as a fingerprint of its text with CR LF line breaks (the
+    // box's own line breaks), so that a toggle can tell it still holds that: no copy of a
     // large text is kept for it.
     struct Fingerprint {
         std::uint64_t hash = 0;
@@ -141,13 +149,17 @@ class Form1 {
         bool operator==(const Fingerprint&) const = default;
     };
     std::optional<Fingerprint> ShownDecoding;
+    // The charset the result of the last Decode shows in while the box is clear: the one its
+    // part named, when the system converts it; nullptr for Windows-1252.
+    const Charsets::Charset* DecodedCharset = nullptr;
     static Fingerprint FingerprintOf(std::u16string_view text);
-    struct Shown {
-        std::size_t badBytes = 0;
-        Fingerprint fingerprint;
-    };
-    struct InCharset {
-        bool utf8 = false;
-        Fingerprint fingerprint;
+    struct Reading {
+        bool utf8 = false;                           // read as UTF-8: the box ticked
+        const Charsets::Charset* charset = nullptr;  // else in this charset; nullptr: Windows-1252
+        // What the box shows; nothing when that is the result itself (Windows-1252).
+        std::optional<std::u16string> text;
+        std::size_t badBytes = 0;  // bytes that could not be read, shown as U+FFFD
+        // A charset the part named that cannot be shown here, as named.
+        std::optional<std::u16string> unknown;
     };
 };

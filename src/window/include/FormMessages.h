@@ -18,9 +18,9 @@ std::u16string UnencodableMessage(const std::u16string& text, std::size_t positi
                                   char32_t character,
                                   TextCharset charset = TextCharset::Windows1252);
 
-// After a Decode shown as UTF-8: how many bytes could not be read as UTF-8, and that Save keeps
-// them.
-std::u16string UnreadableBytesMessage(std::size_t badBytes);
+// After a Decode shown as UTF-8 (or in another charset, named by its name): how many bytes could
+// not be read so, and that Save keeps them.
+std::u16string UnreadableBytesMessage(std::size_t badBytes, std::u16string_view charset = u"UTF-8");
 
 // The part's header names a charset the program cannot show; the result shows as shownAs.
 std::u16string UnknownCharsetMessage(std::u16string_view name, TextCharset shownAs);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "FormWindow.h"
+#include "PartBody.h"
 #include "PastedMail.h"
 
 namespace MailMessages {
@@ -26,6 +27,17 @@ std::u16string EmptyPartWhy(const PastedMail::Mail& mail, const PastedMail::Part
 // The notes on a part taken: which it is when it was the only one of several that could be
 // decoded, what its header says that was passed over, where the text ended or nested too deep.
 std::u16string OnlyPartNote(const PastedMail::Part& part, std::size_t parts);
+// What Decode read when it was more than a Base64 part or text: quoted-printable, a body that
+// is not encoded, a data: URI, a web token, header lines with encoded words; empty otherwise.
+std::u16string ReadNote(const PastedMail::Mail& mail, const PastedMail::Part& part,
+                        const PartBody::Decoded& decoded);
+// More than a tenth of the Base64 read was skipped: count of nonSpace characters that are not
+// white space, the first at line and column of the text pasted.
+std::u16string SkippedNote(const PastedMail::Mail& mail, std::size_t count, std::size_t nonSpace,
+                           std::size_t line, std::size_t column);
+// A body that is not encoded held characters that are no bytes of its charset: it is shown as
+// pasted, and kept as UTF-8.
+std::u16string PastedAsTextNote(const PastedMail::Mail& mail);
 std::u16string TwoEncodingsNote(const PastedMail::Part& part);
 std::u16string UnclosedNote();
 std::u16string TooDeepNote();

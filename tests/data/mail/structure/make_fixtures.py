@@ -12,10 +12,13 @@
 #   charset NAME              the charset parameter as written ("-": none)
 #   filename NAME             get_filename(), UTF-8 ("-": none)
 #   fields A|B|...            the names of its header fields
-#   decodable yes|no          the program decodes it: a base64 part, or one that names no
-#                             encoding in a message with a single body whose body is Base64
+#   decodable yes|no          the program decodes it: a part in base64, quoted-printable, 7bit,
+#                             8bit or binary; one that names no encoding is Base64 in a message
+#                             with a single body whose body is Base64, else 7bit (but a
+#                             multipart read as one part is not decoded)
 #   body HEX                  get_payload() as bytes: where its body lies
-#   bytes HEX                 for a decodable part: get_payload(decode=True)
+#   bytes HEX                 for a decodable part: get_payload(decode=True) (the Base64
+#                             decoded for a single body that names no encoding but is Base64)
 # The real messages one folder up are read the same way (their .expected files are written here).
 import base64
 import email
@@ -316,10 +319,13 @@ def expected(message_bytes):
         charset = part.get_param("charset")
         filename = part.get_filename()
         body = part.get_payload().encode("ascii", "surrogateescape")
-        # The program's own rule (not the email package's): base64, or no encoding named in a
-        # message with a single body that is Base64 all through. The data it reads ends at the
-        # body's first blank line after the Base64 starts.
-        decodable = cte == "base64" or (cte == "-" and single and BASE64_BODY.fullmatch(body))
+        # The program's own rule (not the email package's): no encoding named in a message with
+        # a single body that is Base64 all through is base64, else 7bit (RFC 2045's default).
+        # The Base64 data it reads ends at the body's first blank line after the Base64 starts;
+        # in any other encoding it is the whole body.
+        bare_base64 = cte == "-" and single and BASE64_BODY.fullmatch(body)
+        decodable = (cte in ("base64", "quoted-printable", "7bit", "8bit", "binary", "-")
+                     and (part.get_content_maintype() != "multipart" or cte == "base64"))
         lines.append("part %d" % k)
         lines.append("type " + part.get_content_type())
         lines.append("encoding " + cte)
@@ -329,7 +335,8 @@ def expected(message_bytes):
         lines.append("decodable " + ("yes" if decodable else "no"))
         lines.append("body " + body.hex())
         if decodable:
-            lines.append("bytes " + part.get_payload(decode=True).hex())
+            data = base64.b64decode(body) if bare_base64 else part.get_payload(decode=True)
+            lines.append("bytes " + data.hex())
     return "\n".join(lines) + "\n"
 
 

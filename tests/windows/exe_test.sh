@@ -198,6 +198,14 @@ choose() {
     xdotool key "$@"
     wait_gone "$chooser" 30 || fail "the part chooser stayed open after $*"
 }
+# take_first_choice WHAT [SECONDS]: Enter in the part chooser that WHAT opened.
+take_first_choice() {
+    local chooser
+    chooser=$(wait_window '^Decode Which Part\?$' "${2:-30}") || { fail "$1: no part chooser"; return 1; }
+    xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+    xdotool key Return
+    wait_gone "$chooser" 30 || fail "$1: the part chooser stayed open after Return"
+}
 for keys in Return "Down Return"; do
     set_clipboard "$structure/multipart.eml"
     click "$window" Paste
@@ -228,7 +236,7 @@ if choose Escape; then
 fi
 
 # Open Mail: Ctrl+Shift+O from the text box, a message saved in an mbox named in the dialog.
-# Its one Base64 part is decoded; the notes say which it was.
+# It holds a text and an attachment: Enter in the part chooser takes the attachment.
 cp "$structure/mbox.eml" "$profile/saved.mbox"
 click_text_box "$window"
 xdotool key ctrl+shift+o
@@ -238,7 +246,8 @@ if [ -n "$dialog" ]; then
     xdotool type --delay 20 'C:\users\'"$(whoami)"'\saved.mbox'
     xdotool key Return
     wait_gone "$dialog" 30 || fail "the Open Mail dialog stayed open"
-    for what in header tail notes; do
+    take_first_choice "Open Mail"
+    for what in header tail; do
         close_message "Project1" || fail "Open Mail: no $what message"
     done
     click "$window" Save
@@ -269,7 +278,8 @@ pid=$!
 window=$(wait_window "^Ostrane - v[0-9.]* - Base64 for text and mail" 120 "$pid") ||
     fail "no window with a mail file on the command line"
 if [ -n "$window" ]; then
-    for what in header tail notes; do
+    take_first_choice "a mail file on the command line" 60
+    for what in header tail; do
         close_message "Project1" 60 || fail "a mail file on the command line: no $what message"
     done
     click "$window" Copy

@@ -157,7 +157,7 @@ void StripStr(benchmark::State& state) {
     for (auto _ : state) {
         std::u16string text = input;  // untimed: StripStr consumes its text
         const auto start = std::chrono::steady_clock::now();
-        std::u16string result = mStripStr::StripStr(text, space, none, false);
+        std::u16string result = mStripStr::StripStr(text, space, none);
         const auto stop = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(result.data());
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());

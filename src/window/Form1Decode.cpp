@@ -107,7 +107,7 @@ void Form1::Command1_Click() {
             std::size_t dataLength = part.data.size();
             if (base64) {
                 dataLength -= SpacesIn(DataOf(original, part));
-                text = mStripStr::StripStr(text, u" ", u"", false);
+                text = mStripStr::StripStr(text, u" ", u"");
             }
             // A line break alone after the data is no tail.
             const std::u16string_view after = std::u16string_view(text).substr(dataLength);
@@ -121,10 +121,10 @@ void Form1::Command1_Click() {
                 text.erase(dataLength);
             }
         } else if (mail.shape == PastedMail::Shape::kPlain) {
-            text = mStripStr::StripStr(original, u" ", u"", false);
+            text = mStripStr::StripStr(original, u" ", u"");
         } else {
             text.assign(original, part.data.begin, part.data.size());
-            if (base64) text = mStripStr::StripStr(text, u" ", u"", false);
+            if (base64) text = mStripStr::StripStr(text, u" ", u"");
         }
         if (base64) {
             mStripStr::StripLeading(text, u" ");

@@ -75,22 +75,24 @@ TEST_F(Form1ContentTest, EachCharsetAPartNamesIsShownAsItsText) {
         SCOPED_TRACE(c.label);
         const Charsets::Charset* charset = Charsets::Find(c.label);
         ASSERT_NE(charset, nullptr);
-        if (const std::string why = WhyNotReadHere(*charset); !why.empty()) {
-            notHere.push_back(why);
-            continue;
-        }
         Decode(Part("Content-Type: text/plain; charset=\"" + c.label +
                         "\"\r\nContent-Transfer-Encoding: base64",
                     mRadix64::EncodeBytes(c.bytes)),
                true);
+        EXPECT_EQ(Saved(), c.bytes + "\r\n");
+        if (const std::string why = WhyNotReadHere(*charset); !why.empty()) {
+            // A charset this system cannot convert: said so, after the cuts, and saved exactly.
+            notHere.push_back(why);
+            const std::vector<std::string> said = Messages();
+            ASSERT_EQ(said.size(), 3u);
+            EXPECT_NE(said[2].find(c.label), std::string::npos) << said[2];
+            continue;
+        }
         EXPECT_EQ(U8(window.text), U8(c.text));
         EXPECT_EQ(window.utf8, charset->kind == Charsets::Kind::Utf8);
         EXPECT_EQ(Messages(), (std::vector<std::string>{kHeader, kTail}));
-        EXPECT_EQ(Saved(), c.bytes + "\r\n");
     }
-    if (!notHere.empty()) {
-        for (const std::string& why : notHere) std::printf("not read here: %s\n", why.c_str());
-    }
+    for (const std::string& why : notHere) std::printf("not read here: %s\n", why.c_str());
 }
 
 // Clear means "as the part says": right after a KOI8-R Decode, ticking shows its bytes as UTF-8

@@ -115,8 +115,10 @@ void Command4Wrap(benchmark::State& state) {
     const std::u16string& input = Text(Input::Mail, state.range(0));
     BenchWindow window;
     FakeFileOutput files;
+    FakeFileInput input;
+    FakeShell shell;
     NoConversions converter;
-    Form1 form(window, files, converter);
+    Form1 form(window, files, input, shell, converter);
     form.Form_Load();
     window.wrap = 1;
     for (auto _ : state) {
@@ -155,7 +157,7 @@ void StripStr(benchmark::State& state) {
     for (auto _ : state) {
         std::u16string text = input;  // untimed: StripStr consumes its text
         const auto start = std::chrono::steady_clock::now();
-        std::u16string result = mStripStr::StripStr(text, space, none, false);
+        std::u16string result = mStripStr::StripStr(text, space, none);
         const auto stop = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(result.data());
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());

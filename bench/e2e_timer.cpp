@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "FakeShell.h"
 #include "Form1.h"
 #include "IconvConverter.h"
 #include "QtFileOutput.h"
@@ -145,8 +146,9 @@ class Harness {
 
     AnsweringWindow window;
     QtFileOutput files;
+    FakeShell shell;
     IconvConverter converter;
-    Form1 form{window, files, converter};
+    Form1 form{window, files, window, shell, converter};
     QWidget* box = nullptr;
     QWidget* paintTarget = nullptr;
     QScrollBar* scrollBar = nullptr;

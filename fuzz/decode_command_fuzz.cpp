@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FakeShell.h"
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "FuzzSupport.h"
@@ -69,8 +70,10 @@ int SavesTheResult(Form1& form, FakeWindow& window, FakeFileOutput& files,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FakeWindow window;
     FakeFileOutput files;
+    FakeFileInput input;
+    FakeShell shell;
     static IconvConverter converter;
-    Form1 form(window, files, converter);
+    Form1 form(window, files, input, shell, converter);
     form.Form_Load();
     const std::u16string pasted = FuzzText(data, size);
     window.text = pasted;

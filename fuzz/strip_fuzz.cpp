@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "FuzzSupport.h"
 #include "mStripStr.h"
@@ -17,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string original = text;
 
     std::size_t yields = 0;
-    mStripStr::SetYieldHook([&yields] { ++yields; });
-    const std::u16string stripped = mStripStr::StripStr(text, find, replacement, yield);
+    const std::function<void()> counted = [&yields] { ++yields; };
+    const std::u16string stripped =
+        mStripStr::StripStr(text, find, replacement, yield ? counted : std::function<void()>{});
     FUZZ_CHECK(stripped ==
                (noFind ? original : Reference::StripStr(original, find[0], replacement)));
-    mStripStr::SetYieldHook({});
     const auto hits =
         static_cast<std::size_t>(std::count(original.begin(), original.end(), find[0]));
     FUZZ_CHECK(yields == (yield && !noFind ? hits : 0));

@@ -37,7 +37,9 @@ class CharsetTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // A whole message as pasted: CR LF line breaks, each byte one character.

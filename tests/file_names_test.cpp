@@ -20,9 +20,10 @@
 #include <functional>
 #include <string>
 
-#include "EncodeFileDialog.h"
+#include "FakeShell.h"
 #include "Form1.h"
 #include "MessageAnswerer.h"
+#include "OpenFileDialog.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
 #include "QtTestApp.h"
@@ -72,11 +73,11 @@ class FileNamesTest : public ::testing::Test {
 
     // Ctrl+O, then steps run on the dialog once it is up (each gets the dialog), until one
     // closes it.
-    void ChooseWith(const std::vector<std::function<void(EncodeFileDialog&)>>& steps) {
+    void ChooseWith(const std::vector<std::function<void(OpenFileDialog&)>>& steps) {
         std::size_t next = 0;
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<EncodeFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<OpenFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || next >= steps.size()) return;
             steps[next++](*dialog);
         });
@@ -87,22 +88,22 @@ class FileNamesTest : public ::testing::Test {
         EXPECT_EQ(next, steps.size()) << "the dialog closed before its last step";
     }
 
-    static QStringList Listed(EncodeFileDialog& dialog) {
+    static QStringList Listed(OpenFileDialog& dialog) {
         QStringList names;
         auto* list = dialog.findChild<QListWidget*>("files");
         for (int k = 0; k < list->count(); ++k) names << list->item(k)->text();
         return names;
     }
-    static void Pick(EncodeFileDialog& dialog, const QString& shown) {
+    static void Pick(OpenFileDialog& dialog, const QString& shown) {
         auto* list = dialog.findChild<QListWidget*>("files");
         const QList<QListWidgetItem*> found = list->findItems(shown, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << shown.toStdString();
         list->setCurrentItem(found[0]);
     }
-    static void Open(EncodeFileDialog& dialog) {
+    static void Open(OpenFileDialog& dialog) {
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     }
-    static void Type(EncodeFileDialog& dialog, const QString& text) {
+    static void Type(OpenFileDialog& dialog, const QString& text) {
         auto* name = dialog.findChild<QLineEdit*>("fileName");
         name->setText(text);
         QTest::keyClick(name, Qt::Key_Return);
@@ -113,16 +114,17 @@ class FileNamesTest : public ::testing::Test {
     std::string home, oldHome;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(FileNamesTest, DialogListsAndOpensNamesThatAreNotUtf8) {
     QStringList listed;
-    ChooseWith({[&](EncodeFileDialog& d) {
+    ChooseWith({[&](OpenFileDialog& d) {
                     listed = Listed(d);
                     Pick(d, QString::fromUtf16(u"caf\uFFFD.txt"));
                 },
-                [](EncodeFileDialog& d) { Open(d); }});
+                [](OpenFileDialog& d) { Open(d); }});
     // Folders first, then files; each name readable, its bad byte as U+FFFD.
     EXPECT_EQ(listed, QStringList({"sub", QString::fromUtf16(u"caf\uFFFD.txt"),
                                    QString::fromUtf16(u"f\uFFFDfo"), "plain.txt"}));
@@ -132,22 +134,21 @@ TEST_F(FileNamesTest, DialogListsAndOpensNamesThatAreNotUtf8) {
 
 TEST_F(FileNamesTest, DialogEntersFoldersAndTakesTypedNames) {
     // Into sub by its name typed and Enter, then the file there picked and Enter.
-    ChooseWith({[](EncodeFileDialog& d) { Type(d, "sub"); },
-                [](EncodeFileDialog& d) {
+    ChooseWith({[](OpenFileDialog& d) { Type(d, "sub"); },
+                [](OpenFileDialog& d) {
                     EXPECT_EQ(Listed(d), QStringList({QString::fromUtf16(u"d\uFFFDnn.bin")}));
                     Pick(d, QString::fromUtf16(u"d\uFFFDnn.bin"));
                     QTest::keyClick(d.findChild<QLineEdit*>("fileName"), Qt::Key_Return);
                 }});
     EXPECT_EQ(U8(form.LatestResult()), Base64Of(kDuenn));
     // A whole path typed, as in other file dialogs.
-    ChooseWith(
-        {[&](EncodeFileDialog& d) { Type(d, QString::fromStdString(home + "/plain.txt")); }});
+    ChooseWith({[&](OpenFileDialog& d) { Type(d, QString::fromStdString(home + "/plain.txt")); }});
     EXPECT_EQ(U8(form.LatestResult()), Base64Of("plain"));
 }
 
 TEST_F(FileNamesTest, MessagesNameTheFileReadably) {
     MessageAnswerer answerer;
-    ChooseWith({[](EncodeFileDialog& d) {
+    ChooseWith({[](OpenFileDialog& d) {
         Pick(d, QString::fromUtf16(u"f\uFFFDfo"));
         Open(d);
     }});

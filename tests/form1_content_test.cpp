@@ -11,6 +11,7 @@
 
 #include "CharsetReadings.h"
 #include "Charsets.h"
+#include "FakeShell.h"
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "SystemConverter.h"
@@ -55,7 +56,9 @@ class Form1ContentTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 std::u16string Part(const std::string& header, const std::u16string& body) {
@@ -72,22 +75,24 @@ TEST_F(Form1ContentTest, EachCharsetAPartNamesIsShownAsItsText) {
         SCOPED_TRACE(c.label);
         const Charsets::Charset* charset = Charsets::Find(c.label);
         ASSERT_NE(charset, nullptr);
-        if (const std::string why = WhyNotReadHere(*charset); !why.empty()) {
-            notHere.push_back(why);
-            continue;
-        }
         Decode(Part("Content-Type: text/plain; charset=\"" + c.label +
                         "\"\r\nContent-Transfer-Encoding: base64",
                     mRadix64::EncodeBytes(c.bytes)),
                true);
+        EXPECT_EQ(Saved(), c.bytes + "\r\n");
+        if (const std::string why = WhyNotReadHere(*charset); !why.empty()) {
+            // A charset this system cannot convert: said so, after the cuts, and saved exactly.
+            notHere.push_back(why);
+            const std::vector<std::string> said = Messages();
+            ASSERT_EQ(said.size(), 3u);
+            EXPECT_NE(said[2].find(c.label), std::string::npos) << said[2];
+            continue;
+        }
         EXPECT_EQ(U8(window.text), U8(c.text));
         EXPECT_EQ(window.utf8, charset->kind == Charsets::Kind::Utf8);
         EXPECT_EQ(Messages(), (std::vector<std::string>{kHeader, kTail}));
-        EXPECT_EQ(Saved(), c.bytes + "\r\n");
     }
-    if (!notHere.empty()) {
-        for (const std::string& why : notHere) std::printf("not read here: %s\n", why.c_str());
-    }
+    for (const std::string& why : notHere) std::printf("not read here: %s\n", why.c_str());
 }
 
 // Clear means "as the part says": right after a KOI8-R Decode, ticking shows its bytes as UTF-8
@@ -266,9 +271,10 @@ TEST_F(Form1ContentTest, IndentedPartsAndOpenMailFollowTheCharset) {
         u"base64\r\n\r\n  8NLJ18XU\r\n  --b--");
     EXPECT_EQ(window.text, u"\u041F\u0440\u0438\u0432\u0435\u0442");
 
-    form.OpenMail(u"/mail/koi8.eml",
-                  "From: a@b\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: "
-                  "quoted-printable\n\n=F0=D2=C9=D7=C5=D4\n");
+    input.files[u"/mail/koi8.eml"] =
+        "From: a@b\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: "
+        "quoted-printable\n\n=F0=D2=C9=D7=C5=D4\n";
+    form.OpenMail(u"/mail/koi8.eml");
     EXPECT_EQ(window.text, u"\u041F\u0440\u0438\u0432\u0435\u0442\r\n");
     EXPECT_FALSE(window.utf8);
     EXPECT_EQ(Saved(), "\xF0\xD2\xC9\xD7\xC5\xD4\r\n\r\n");

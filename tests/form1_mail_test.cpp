@@ -7,6 +7,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "MailParts.h"
+#include "PasteLimit.h"
 #include "SystemConverter.h"
 #include "TestText.h"
 #include "Windows1252.h"
@@ -57,7 +58,19 @@ class Form1MailTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+
+    // A file the user picked or dropped holds bytes, and the form opens or encodes it.
+    void OpenMailFile(const std::u16string& path, const std::string& bytes) {
+        input.files[path] = bytes;
+        form.OpenMail(path);
+    }
+    void EncodeFileOf(const std::u16string& path, const std::string& bytes) {
+        input.files[path] = bytes;
+        form.EncodeFile(path);
+    }
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // A whole message with a text and two attachments: the chooser lists all three, the first
@@ -291,7 +304,7 @@ TEST_F(Form1MailTest, OpenMailPutsTheMessageInTheBoxAndDecodesIt) {
     const std::string message = Structure("multipart.eml");  // LF line breaks
     window.chooserPick = 2;
     window.textWrites.clear();
-    form.OpenMail(u"/mail/multipart.eml", message);
+    OpenMailFile(u"/mail/multipart.eml", message);
     // The message, the part while the header and tail messages are open, the result.
     ASSERT_EQ(window.textWrites.size(), 3u);
     EXPECT_EQ(window.textWrites[0], PastedWholeMessage(message));
@@ -299,17 +312,17 @@ TEST_F(Form1MailTest, OpenMailPutsTheMessageInTheBoxAndDecodesIt) {
     EXPECT_EQ(window.choosers.size(), 1u);
 
     // A message in UTF-8 with a byte order mark; one in Latin-1 bytes.
-    form.OpenMail(u"/mail/bom.eml", "\xEF\xBB\xBFSubject: gr\xC3\xBC\xC3\x9F\n\nQUJD\n");
+    OpenMailFile(u"/mail/bom.eml", "\xEF\xBB\xBFSubject: gr\xC3\xBC\xC3\x9F\n\nQUJD\n");
     EXPECT_EQ(window.textWrites[window.textWrites.size() - 2], u"QUJD\r\n");
     EXPECT_EQ(form.LatestResult(), u"ABC");
     EXPECT_EQ(form.SuggestedName(), u"decoded.bin");
-    form.OpenMail(u"/mail/latin1.eml", "Subject: gr\xFC\xDF\n\n\nQUJD\n");
+    OpenMailFile(u"/mail/latin1.eml", "Subject: gr\xFC\xDF\n\n\nQUJD\n");
     EXPECT_EQ(form.LatestResult(), u"ABC");
 
     // A file that is no text changes nothing.
     window.messages.clear();
     window.textWrites.clear();
-    form.OpenMail(u"/mail/picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    OpenMailFile(u"/mail/picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     EXPECT_TRUE(window.textWrites.empty());
     EXPECT_EQ(form.LatestResult(), u"ABC");
     EXPECT_EQ(Messages(), std::vector<std::string>{
@@ -333,26 +346,81 @@ TEST_F(Form1MailTest, OpenMailSaysWhyAFileCouldNotBeRead) {
     };
     for (const auto& c : cases) {
         window.messages.clear();
-        form.MailUnreadable(u"/mail/x.eml", FileFailure{c.kind, c.reason});
+        input.failures[u"/mail/x.eml"] = FileFailure{c.kind, c.reason};
+        form.OpenMail(u"/mail/x.eml");
         EXPECT_EQ(Messages(), std::vector<std::string>{"Could not open /mail/x.eml: " + c.said +
                                                        ". Nothing has changed."});
         EXPECT_EQ(window.messages[0].title, u"Open Mail error");
     }
     window.messages.clear();
-    form.FileUnreadable(u"/big.iso", {FileFailure::Kind::kTooLarge, u""});
+    input.failures[u"/big.iso"] = {FileFailure::Kind::kTooLarge, u""};
+    form.EncodeFile(u"/big.iso");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not read /big.iso: it is larger than "
                                                    "1024 MiB, the most this program encodes. "
                                                    "Nothing has changed."});
+}
+
+// Encode File and Open Mail ask for a file in the folder Save As opens in, read it with their own
+// limit, and ask for the busy cursor by its size; a cancelled dialog changes nothing.
+TEST_F(Form1MailTest, TheFileCommandsAskReadAndSayHowMuchWorkIsAhead) {
+    form.Form_Load();
+    window.messages.clear();
+    window.textWrites.clear();
+    form.EncodeFile_Click();
+    form.OpenMail_Click();
+    ASSERT_EQ(input.questions.size(), 2u);
+    EXPECT_EQ(input.questions[0].title, u"Encode File");
+    EXPECT_EQ(input.questions[1].title, u"Open Mail");
+    EXPECT_EQ(input.questions[0].folder, files.folder);
+    EXPECT_EQ(input.questions[1].folder, files.folder);
+    EXPECT_TRUE(input.limits.empty());
+    EXPECT_TRUE(window.textWrites.empty());
+    EXPECT_TRUE(window.messages.empty());
+
+    const struct {
+        const char* what;
+        void (Form1::*handler)();
+        std::u16string path;
+        std::string bytes;
+        std::size_t limit;
+        std::size_t work;
+        std::u16string result;
+    } cases[] = {
+        {"Encode File", &Form1::EncodeFile_Click, u"/files/abc.txt", "abc", std::size_t{1} << 30,
+         12, u"YWJj"},
+        {"Open Mail", &Form1::OpenMail_Click, u"/mail/m.eml", "Subject: x\n\nQUJD\n",
+         PasteLimit::kMostBytes, 17, u"ABC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.files[c.path] = c.bytes;
+        input.openAnswer = c.path;
+        input.limits.clear();
+        window.workAhead = 0;
+        (form.*c.handler)();
+        EXPECT_EQ(input.limits, std::vector<std::size_t>{c.limit});
+        EXPECT_EQ(window.workAhead, c.work);
+        EXPECT_EQ(form.LatestResult(), c.result);
+    }
+
+    // A file that cannot be read asks for no busy cursor and changes nothing.
+    window.workAhead = 0;
+    window.textWrites.clear();
+    input.openAnswer = u"/files/gone.txt";
+    form.EncodeFile_Click();
+    EXPECT_EQ(window.workAhead, 0u);
+    EXPECT_TRUE(window.textWrites.empty());
+    EXPECT_EQ(form.LatestResult(), u"ABC");
 }
 
 // An empty file gives an empty encoding, in the box too, and says so; Save then speaks of the
 // encoding. With nothing run, or after a Decode, it says what it always said.
 TEST_F(Form1MailTest, AnEmptyFileEncodesToNothingAndSaveSaysSo) {
     form.Command3_Click();
-    form.EncodeFile(u"/files/abc.txt", "abc");
+    EncodeFileOf(u"/files/abc.txt", "abc");
     ASSERT_EQ(window.text, u"YWJj\r\n");
     window.messages.clear();
-    form.EncodeFile(u"/files/empty.txt", "");
+    EncodeFileOf(u"/files/empty.txt", "");
     EXPECT_EQ(window.text, u"");
     EXPECT_EQ(form.LatestResult(), u"");
     EXPECT_EQ(Messages(), std::vector<std::string>{

@@ -33,7 +33,9 @@ class Form1Test : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // ---- Start-up and placement -----------------------------------------------------------------
@@ -505,26 +507,21 @@ TEST_F(Form1Test, ClearEmptiesBoxAndResultButKeepsEncodedAndWrap) {
     EXPECT_EQ(window.wrap, 0);
 }
 
-// The home page opens with no word; when no browser could be started (the shell's result is 32
-// or less), a message says so rather than leave the user waiting.
+// The home page opens with no word; when no browser could be started, a message says so rather
+// than leave the user waiting. An address with no Windows-1252 form never reaches the shell.
 TEST_F(Form1Test, WebsiteOpensTheHomePageOrSaysItCouldNot) {
-    for (const int result : {33, 2, 0}) {
-        SCOPED_TRACE(result);
-        std::vector<std::tuple<std::uintptr_t, std::string, std::string>> calls;
-        mShellExecute::SetOpener([&calls, result](std::uintptr_t owner, const std::u16string& op,
-                                                  const std::u16string& file) {
-            calls.emplace_back(owner, U8(op), U8(file));
-            return result;
-        });
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts);
+        shell.calls.clear();
+        shell.starts = starts;
         window.messages.clear();
         form.cmdWebsite_Click();
-        mShellExecute::SetOpener(nullptr);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(std::get<0>(calls[0]), window.handle);
-        EXPECT_EQ(std::get<1>(calls[0]), "open");
-        EXPECT_EQ(std::get<2>(calls[0]), OstraneFacts::kHomePage);
-        EXPECT_NE(std::get<2>(calls[0]).find("/verdaline/"), std::string::npos);
-        if (result > 32) {
+        ASSERT_EQ(shell.calls.size(), 1u);
+        EXPECT_EQ(shell.calls[0].owner, window.handle);
+        EXPECT_EQ(U8(shell.calls[0].operation), "open");
+        EXPECT_EQ(U8(shell.calls[0].file), OstraneFacts::kHomePage);
+        EXPECT_NE(U8(shell.calls[0].file).find("/verdaline/"), std::string::npos);
+        if (starts) {
             EXPECT_TRUE(window.messages.empty());
             continue;
         }
@@ -534,6 +531,12 @@ TEST_F(Form1Test, WebsiteOpensTheHomePageOrSaysItCouldNot) {
                                                    OstraneFacts::kHomePage +
                                                    ": no web browser could be started.");
     }
+    shell.calls.clear();
+    shell.starts = true;
+    EXPECT_FALSE(mShellExecute::ShellOpen(shell, 0, u"open", u"https://example.org/\u0100"));
+    EXPECT_TRUE(mShellExecute::ShellOpen(shell, 0, u"open", u"https://example.org/\u00e9"));
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0].file, u"https://example.org/\u00e9");
 }
 
 TEST_F(Form1Test, ExitClosesTheWindow) {

@@ -145,7 +145,8 @@ class HostileInputTest : public ::testing::Test {
     std::string savedHome;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    QtShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(HostileInputTest, HundredMegabytesOfPastedBase64DecodeAndSaveExactly) {
@@ -415,7 +416,6 @@ TEST_F(HostileInputTest, NothingFromTheBoxReachesAPathOrACommand) {
     for (const char* scheme : {"http", "https", "file", "mailto", "javascript", "ftp"}) {
         QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
     }
-    InstallBrowserOpener();
     const fs::path marker = home / "marker";
     const std::u16string hostile = u"file:///etc/passwd\r\n; touch " + marker.u16string() +
                                    u"\r\n$(touch " + marker.u16string() + u") `touch " +
@@ -443,14 +443,13 @@ TEST_F(HostileInputTest, NothingFromTheBoxReachesAPathOrACommand) {
     for (const char16_t* target :
          {u"file:///bin/sh", u"/usr/bin/xterm", u"--help", u"javascript:alert(1)",
           u"mailto:a@example.org", u"ftp://example.org/", u"http://exa mple.org/", u""}) {
-        EXPECT_EQ(mShellExecute::ShellOpen(0, u"open", target), 0) << U8(target);
+        EXPECT_FALSE(mShellExecute::ShellOpen(shell, 0, u"open", target)) << U8(target);
     }
-    EXPECT_EQ(mShellExecute::ShellOpen(0, u"edit", u"https://example.org/"), 0);
+    EXPECT_FALSE(mShellExecute::ShellOpen(shell, 0, u"edit", u"https://example.org/"));
     EXPECT_TRUE(recorder.urls.empty());
     for (const char* scheme : {"http", "https", "file", "mailto", "javascript", "ftp"}) {
         QDesktopServices::unsetUrlHandler(scheme);
     }
-    mShellExecute::SetOpener({});
 }
 
 }  // namespace

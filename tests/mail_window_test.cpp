@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "EncodeFileDialog.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailParts.h"
+#include "OpenFileDialog.h"
 #include "QtText.h"
 #include "TestText.h"
 #include "Utf16.h"
@@ -85,7 +85,7 @@ class MailWindowTest : public XWindowFixture {
             seen.focused = list->hasFocus();
             choosers.push_back(seen);
             for (const char* key : chooserKeys) ASSERT_TRUE(XTools::Keys(key));
-        } else if (auto* dialog = qobject_cast<EncodeFileDialog*>(modal)) {
+        } else if (auto* dialog = qobject_cast<OpenFileDialog*>(modal)) {
             dialogTitles.push_back(dialog->windowTitle().toStdString());
             auto* name = dialog->findChild<QLineEdit*>("fileName");
             ASSERT_NE(name, nullptr);

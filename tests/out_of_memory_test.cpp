@@ -25,10 +25,15 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FakeShell.h"
+#include "FileInput.h"
 #include "Form1.h"
 #include "LargeBlocks.h"
 #include "MessageAnswerer.h"
@@ -144,6 +149,22 @@ const char* kPasteTooLarge =
     "Paste error: The clipboard's text is too large to paste with the memory at hand. The text "
     "box is unchanged.";
 
+// The file to encode, held in memory already and handed over whole to the attempt that reads it
+// (each attempt's bytes are made before the memory is limited): what is tested is the encoding
+// running out of memory, not the reading.
+class HeldFile : public FileInput {
+  public:
+    std::string bytes;
+    std::optional<std::u16string> AskOpenPath(const std::u16string&,
+                                              const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::variant<std::string, FileFailure> ReadAll(const std::u16string&, std::size_t) override {
+        return std::move(bytes);
+    }
+    std::u16string Shown(const std::u16string& path) const override { return path; }
+};
+
 std::vector<std::string> RunInChild(const MemoryCase& c) {
 #ifdef OSTRANE_SANITIZED
     throw std::string(
@@ -152,7 +173,9 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
     EnsureQApplication();
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files, FrontEndConverter());
+    FakeShell shell;
+    HeldFile held;
+    Form1 form(window, files, held, shell, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };
@@ -165,7 +188,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
     QTest::mouseClick(button("Command4"), Qt::LeftButton);
 
     const std::u16string base64 = Base64Lines(c.units);
-    std::string fileBytes;
+    std::string& fileBytes = held.bytes;
     const std::u16string fileName = u"/nowhere/large.bin";
     switch (c.command) {
         case Command::kPaste:
@@ -219,7 +242,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
                 QTest::mouseClick(button("Command1"), Qt::LeftButton);
                 break;
             case Command::kEncodeFile:
-                form.EncodeFile(fileName, fileBytes);
+                form.EncodeFile(fileName);
                 break;
             case Command::kCopy:
                 QTest::mouseClick(button("Command6"), Qt::LeftButton);
@@ -239,6 +262,7 @@ std::vector<std::string> RunInChild(const MemoryCase& c) {
         // Painting fills large areas with threads of Qt's own pool, which never gets over a thread
         // that could not start: a full paint now starts them all, and they wait idle for the next.
         window.repaint();
+        if (c.command == Command::kEncodeFile) fileBytes.assign(c.units, 'x');
         limiter.Arm(Used() + room);
         run();
         limiter.Disarm();

@@ -30,6 +30,7 @@
 
 #include "BusyCursor.h"
 #include "ChildProcess.h"
+#include "FakeShell.h"
 #include "Form1.h"
 #include "LargeBlocks.h"
 #include "LargeTextBox.h"
@@ -185,7 +186,8 @@ std::vector<std::string> PasteInChild(const AttackCase& c) {
     EnsureQApplication();
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form(window, files, FrontEndConverter());
+    FakeShell shell;
+    Form1 form(window, files, window, shell, FrontEndConverter());
     window.ConnectTo(form);
     form.Form_Load();
     const auto focus = [&] {

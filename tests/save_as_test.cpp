@@ -27,7 +27,9 @@ class SaveAsTest : public ::testing::Test {
 
     FakeWindow window;
     FakeFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 TEST_F(SaveAsTest, EachMailAttachmentIsOfferedUnderItsOwnNameAndSavedByteForByte) {

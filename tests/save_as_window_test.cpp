@@ -50,7 +50,7 @@ class SaveAsWindowTest : public XWindowFixture {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             if (menu == answered.data() || !menu->isVisible()) return;
             answered = menu;
-            QAction* saveAs = menu->findChild<QAction*>("save-result-as");
+            QAction* saveAs = menu->findChild<QAction*>("saveAs");
             menuEntries.push_back(
                 {saveAs ? saveAs->text() : QString(), saveAs && saveAs->isEnabled()});
             if (saveAs && saveAs->isEnabled()) {

@@ -116,7 +116,9 @@ class SaveFaultTest : public ::testing::Test {
     std::string resultBytes;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 struct FaultCase {

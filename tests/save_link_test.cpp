@@ -89,7 +89,9 @@ class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {
     fs::path root;
     FakeWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeFileInput input;
+    FakeShell shell;
+    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 TEST_P(SaveThroughLink, FollowsOnlyLinksTheKernelWouldFollow) {

@@ -76,7 +76,9 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
         }
         FakeWindow window;
         QtFileOutput files;
-        Form1 form(window, files, FrontEndConverter());
+        FakeFileInput input;
+        FakeShell shell;
+        Form1 form(window, files, input, shell, FrontEndConverter());
         form.Form_Load();
         std::vector<std::string> fields = {U8(form.DecodedFileName), PasswordHome()};
         if (c.save) {
@@ -87,7 +89,7 @@ TEST_P(SavePathTest, SavesAtTheExactHomeFolderAndShowsItReadably) {
         }
         if (c.home == Home::kSet) {
             // Save As, in the folder its dialog is opened in.
-            window.saveAsAnswer = form.DialogFolder() + u"/saved-as.bin";
+            window.saveAsAnswer = files.HomeFolder() + u"/saved-as.bin";
             window.messages.clear();
             form.SaveAs_Click();
             for (const ShownMessage& m : window.messages) fields.push_back(U8(m.text));

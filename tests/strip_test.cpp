@@ -2,6 +2,7 @@
 // Character stripping.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "ReferenceCodec.h"
@@ -29,22 +30,20 @@ TEST(StripStr, Table) {
     };
     for (Case& k : cases) {
         std::u16string text = k.text;
-        EXPECT_EQ(StripStr(text, k.find, k.replacement, false), k.expected) << U8(k.text);
+        EXPECT_EQ(StripStr(text, k.find, k.replacement), k.expected) << U8(k.text);
         text = k.text;
-        EXPECT_EQ(StripStr(text, k.find, k.replacement, true), k.expected) << U8(k.text);
+        EXPECT_EQ(StripStr(text, k.find, k.replacement, [] {}), k.expected) << U8(k.text);
     }
 }
 
-TEST(StripStr, YieldRunsTheHookOncePerReplacementOnlyWhenAsked) {
+TEST(StripStr, AYieldGivenIsCalledOncePerReplacement) {
     int calls = 0;
-    mStripStr::SetYieldHook([&calls] { ++calls; });
     std::u16string text = u"a b c d";
-    EXPECT_EQ(StripStr(text, u" ", u"", true), u"abcd");
+    EXPECT_EQ(StripStr(text, u" ", u"", [&calls] { ++calls; }), u"abcd");
     EXPECT_EQ(calls, 3);
-    text = u"a b c d";
-    EXPECT_EQ(StripStr(text, u" ", u"", false), u"abcd");
+    text = u"abcd";
+    EXPECT_EQ(StripStr(text, u" ", u"-", [&calls] { ++calls; }), u"abcd");
     EXPECT_EQ(calls, 3);
-    mStripStr::SetYieldHook(nullptr);
 }
 
 TEST(StripLeadingTrailing, Table) {
@@ -74,7 +73,8 @@ TEST(StripStr, RandomTextsAgreeWithNaiveLoops) {
         for (char16_t& c : text) c = pool[random() % pool.size()];
         const std::u16string& replacement = replacements[round % 3];
         std::u16string copy = text;
-        EXPECT_EQ(StripStr(copy, u" ", replacement, round % 2 == 0),
+        EXPECT_EQ(StripStr(copy, u" ", replacement,
+                           round % 2 == 0 ? std::function<void()>([] {}) : nullptr),
                   Reference::StripStr(text, u' ', replacement));
         copy = text;
         EXPECT_EQ(StripLeading(copy, u"-"), Reference::StripLeading(text, u'-'));

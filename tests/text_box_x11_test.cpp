@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+#include "FakeShell.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
@@ -216,7 +217,8 @@ TEST_F(TextBoxX11Test, PrimaryKeepsTheLastSelectedText) {
 }
 
 TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
     window.ConnectTo(form);
     AnswerDialogs();
     const struct {
@@ -286,7 +288,8 @@ TEST_F(TextBoxX11Test, DraggingTheSelectionWithinTheBox) {
 }
 
 TEST_F(TextBoxX11Test, DropsFromAnotherProgram) {
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
     window.ConnectTo(form);
     form.Form_Load();
     // Every message is read and closed from the event loop it runs, whenever it opens.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "ControlTable.h"
+#include "FakeShell.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
@@ -87,7 +88,8 @@ class WindowManagerTest : public ::testing::Test {
 
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };
 
 TEST_F(WindowManagerTest, MaximisedTheTextBoxTakesTheRoomAndTheButtonsStay) {
@@ -169,9 +171,9 @@ TEST_F(WindowManagerTest, EnterPressesTheFocusedButtonAndShiftF10OpensTheMenu) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         // The text box's own menu, with the window's entries below it.
-        saveAs = menu->findChild<QAction*>("save-result-as") != nullptr;
-        encodeFile = menu->findChild<QAction*>("encode-file") != nullptr;
-        openMail = menu->findChild<QAction*>("open-mail") != nullptr;
+        saveAs = menu->findChild<QAction*>("saveAs") != nullptr;
+        encodeFile = menu->findChild<QAction*>("encodeFile") != nullptr;
+        openMail = menu->findChild<QAction*>("openMail") != nullptr;
         opened = true;
         menu->close();
     });

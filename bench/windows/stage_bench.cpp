@@ -9,17 +9,22 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "BenchData.h"
+#include "FileInput.h"
 #include "FileOutput.h"
 #include "Form1.h"
 #include "FormWindow.h"
+#include "Shell.h"
 #include "Utf16.h"
 #include "Win32CharsetConverter.h"
 #include "Win32TextBox.h"
@@ -102,14 +107,26 @@ class StageWindow : public FormWindow {
     void Show() override {}
     void CloseAndQuit() override {}
     std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(frame_); }
+    void WorkAhead(std::size_t) override {}
 
   private:
     HWND frame_ = nullptr;
     mutable Win32TextBox box_;
 };
 
-class NoFiles : public FileOutput {
+class NoFiles : public FileOutput, public FileInput, public Shell {
   public:
+    std::optional<std::u16string> AskOpenPath(const std::u16string&,
+                                              const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::variant<std::string, FileFailure> ReadAll(const std::u16string&, std::size_t) override {
+        return FileFailure{};
+    }
+    std::u16string Shown(const std::u16string& path) const override { return path; }
+    bool Open(std::uintptr_t, const std::u16string&, const std::u16string&) override {
+        return false;
+    }
     std::u16string PathFor(const std::u16string& name) override { return name; }
     std::u16string HomeFolder() override { return {}; }
     std::u16string FolderOf(const std::u16string&) override { return {}; }
@@ -167,7 +184,7 @@ int main(int argc, char** argv) {
     }
     NoFiles files;
     Win32CharsetConverter converter;
-    Form1 form(window, files, converter);
+    Form1 form(window, files, files, files, converter);
     form.Form_Load();
     window.Flush();
 

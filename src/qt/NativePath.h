@@ -24,6 +24,12 @@ std::string FolderOf(std::string_view path);
 // byte order mark at the start is part of the name, and shows.
 std::u16string DisplayForm(std::string_view native);
 
+// A path as the program passes it around as text, and back: well-formed UTF-8 as its characters,
+// each byte of an ill-formed sequence as the lone surrogate U+DC80 to U+DCFF, so that NativeOf
+// gives back the very bytes PathText was given, whatever they are.
+std::u16string PathText(std::string_view native);
+std::string NativeOf(std::u16string_view path);
+
 // The text as UTF-8; nothing when it holds an unpaired surrogate, which has no UTF-8 form.
 std::optional<std::string> Utf8Of(std::u16string_view text);
 

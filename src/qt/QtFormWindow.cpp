@@ -15,19 +15,24 @@
 #include <QShortcut>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "AppIcon.h"
 #include "BusyCursor.h"
+#include "CommandTable.h"
 #include "CommandWork.h"
 #include "DroppedFiles.h"
-#include "EncodeFileDialog.h"
 #include "FileBytes.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "MailPartChooser.h"
 #include "NativePath.h"
+#include "OpenFileDialog.h"
 #include "QtText.h"
 #include "Utf16.h"
 #include "X11Clipboard.h"
@@ -104,34 +109,35 @@ QtFormWindow::QtFormWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void QtFormWindow::ConnectTo(Form1& form) {
-    ConnectFileCommands(form);
+    ConnectCommands(form);
     // A dropped file is encoded once the drop is over, so that the other program is not kept
     // waiting by the work or a message.
     connect(
         text1_, &LargeTextBox::urlsDropped, this,
         [this, &form](const QList<QUrl>& urls) { Dropped(form, urls); }, Qt::QueuedConnection);
-    // Each command shows the busy cursor when the text it handles is large (CommandWork.h);
-    // Paste knows its size only once the clipboard is read (ClipboardText).
-    const auto work = [this, &form](void (Form1::*click)()) {
-        return CommandWork::Before(click, form, static_cast<std::size_t>(text1_->characterCount()));
-    };
     for (std::size_t k = 0; k < ControlTable::kCount; ++k) {
         const ControlTable::Control& row = ControlTable::kControls[k];
         if (!row.click) continue;
-        const auto click = row.click;
         connect(static_cast<QAbstractButton*>(controls_[k]), &QAbstractButton::clicked, this,
-                [this, &form, click, work] {
-                    // A command that sets the text several times (Decode shows what it stripped
-                    // while its messages are up) is still one undo step of the box.
-                    inCommand_ = true;
-                    textSetInCommand_ = false;
-                    {
-                        const BusyCursor busy(work(click));
-                        (form.*click)();
-                    }
-                    inCommand_ = false;
+                [this, &form, row] {
+                    RunCommand(
+                        [&form, &row] { (form.*row.click)(); },
+                        CommandWork::Before(row.work, form,
+                                            static_cast<std::size_t>(text1_->characterCount())));
                 });
     }
+}
+
+void QtFormWindow::RunCommand(const std::function<void()>& command, std::size_t work) {
+    // A command that sets the text several times (Decode shows what it stripped while its
+    // messages are up) is still one undo step of the box.
+    inCommand_ = true;
+    textSetInCommand_ = false;
+    {
+        const BusyCursor busy(work);
+        command();
+    }
+    inCommand_ = false;
 }
 
 void QtFormWindow::PlaceControls() {
@@ -306,111 +312,82 @@ std::uintptr_t QtFormWindow::Handle() const {
     return static_cast<std::uintptr_t>(winId());
 }
 
-void QtFormWindow::ConnectFileCommands(Form1& form) {
-    // Anywhere in the window, the text box included (it leaves Ctrl+Shift+S alone), and whether
-    // or not there is a result: with none, Save As says so as Save does.
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-    shortcut->setObjectName("saveAsShortcut");
-    connect(shortcut, &QShortcut::activated, this, [&form] { form.SaveAs_Click(); });
-    // Ctrl+O: a file to encode, chosen in a dialog.
-    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    open->setObjectName("encodeFileShortcut");
-    connect(open, &QShortcut::activated, this, [this, &form] { AskFileToEncode(form); });
-    // Ctrl+Shift+O: a saved message to decode.
-    auto* openMail = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
-    openMail->setObjectName("openMailShortcut");
-    connect(openMail, &QShortcut::activated, this, [this, &form] { AskMailToOpen(form); });
-
-    // The box's own menu with Save As below it, greyed while Save is.
+void QtFormWindow::ConnectCommands(Form1& form) {
+    const auto run = [this, &form](const CommandTable::Command& command) {
+        RunCommand([&form, &command] { (form.*command.handler)(); },
+                   CommandWork::Before(command.work, form,
+                                       static_cast<std::size_t>(text1_->characterCount())));
+    };
+    // Anywhere in the window, the text box included (it leaves these keys alone), and whether
+    // or not an entry is greyed: a command with nothing to do says so.
+    for (const CommandTable::Command& command : CommandTable::kCommands) {
+        const auto key = static_cast<Qt::Key>(Qt::Key_A + (command.key - 'A'));
+        const Qt::KeyboardModifiers modifiers =
+            command.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(modifiers, key)), this);
+        shortcut->setObjectName(
+            QString::fromLatin1(command.name.data(), static_cast<qsizetype>(command.name.size())) +
+            "Shortcut");
+        connect(shortcut, &QShortcut::activated, this, [run, &command] { run(command); });
+    }
+    // The box's own menu with the commands below it.
     text1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(text1_, &QWidget::customContextMenuRequested, this, [this, &form](QPoint at) {
+    connect(text1_, &QWidget::customContextMenuRequested, this, [this, run](QPoint at) {
         std::unique_ptr<QMenu> menu(text1_->createStandardContextMenu());
         menu->addSeparator();
-        QAction* saveAs = menu->addAction(
-            tr("Save Result As\u2026") + QLatin1Char('\t') +
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S).toString(QKeySequence::NativeText));
-        saveAs->setObjectName("save-result-as");
-        saveAs->setEnabled(command3_->isEnabled());
-        connect(saveAs, &QAction::triggered, this, [&form] { form.SaveAs_Click(); });
-        QAction* encodeFile =
-            menu->addAction(tr("Encode File\u2026") + QLatin1Char('\t') +
-                            QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
-        encodeFile->setObjectName("encode-file");
-        connect(encodeFile, &QAction::triggered, this, [this, &form] { AskFileToEncode(form); });
-        QAction* openMail = menu->addAction(
-            tr("Open Mail\u2026") + QLatin1Char('\t') +
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O).toString(QKeySequence::NativeText));
-        openMail->setObjectName("open-mail");
-        connect(openMail, &QAction::triggered, this, [this, &form] { AskMailToOpen(form); });
+        for (const CommandTable::Command& command : CommandTable::kCommands) {
+            QAction* entry = menu->addAction(QStringOf(command.caption) + QLatin1Char('\t') +
+                                             QStringOf(CommandTable::ShortcutText(command)));
+            entry->setObjectName(QString::fromLatin1(command.name.data(),
+                                                     static_cast<qsizetype>(command.name.size())));
+            entry->setEnabled(!command.greyedWithSave || command3_->isEnabled());
+            connect(entry, &QAction::triggered, this, [run, &command] { run(command); });
+        }
         menu->exec(text1_->viewport()->mapToGlobal(at));
     });
 }
 
 void QtFormWindow::Dropped(Form1& form, const QList<QUrl>& urls) {
     const DroppedFiles::Drop drop = DroppedFiles::Examine(urls);
-    switch (drop.kind) {
-        case DroppedFiles::Drop::Kind::kLocalFile:
-            EncodeFile(form, drop.path);
-            break;
-        case DroppedFiles::Drop::Kind::kSeveral:
-            form.SeveralFilesDropped(drop.count);
-            break;
-        case DroppedFiles::Drop::Kind::kRemote:
-            form.FileUnreadable(
-                U16StringOf(drop.address),
-                {FileFailure::Kind::kSystem, u"only files on this computer are read"});
-            break;
-    }
+    RunCommand([&form, &drop] {
+        switch (drop.kind) {
+            case DroppedFiles::Drop::Kind::kLocalFile:
+                form.EncodeFile(NativePath::PathText(drop.path));
+                break;
+            case DroppedFiles::Drop::Kind::kSeveral:
+                form.SeveralFilesDropped(drop.count);
+                break;
+            case DroppedFiles::Drop::Kind::kRemote:
+                form.FileUnreadable(
+                    U16StringOf(drop.address),
+                    {FileFailure::Kind::kSystem, u"only files on this computer are read"});
+                break;
+        }
+    });
 }
 
-void QtFormWindow::EncodeFile(Form1& form, const std::string& path) {
-    const std::variant<std::string, FileFailure> read =
-        FileBytes::Read(path, Form1::kMostFileBytes);
+void QtFormWindow::WorkAhead(std::size_t work) {
+    BusyCursor::ShowFor(work);
+}
+
+std::optional<std::u16string> QtFormWindow::AskOpenPath(const std::u16string& title,
+                                                        const std::u16string& folder) {
+    // The folder as the dialog knows it; one whose name is not UTF-8 is named by the program's
+    // own handle on it (QtFileOutput::HomeFolder), which leads there all the same. The dialog
+    // keeps names as bytes, so that a file whose name is not UTF-8 opens too.
+    const std::optional<std::string> where = NativePath::Utf8Of(folder);
+    OpenFileDialog dialog(this, QStringOf(title), where.value_or("/"));
+    dialog.setObjectName("openFileDialog");
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return NativePath::PathText(dialog.chosen());
+}
+
+std::variant<std::string, FileFailure> QtFormWindow::ReadAll(const std::u16string& path,
+                                                             std::size_t mostBytes) {
+    return FileBytes::Read(NativePath::NativeOf(path), mostBytes);
+}
+
+std::u16string QtFormWindow::Shown(const std::u16string& path) const {
     // Readable whatever the name's bytes: any that are no UTF-8 show as U+FFFD.
-    const std::u16string shown = NativePath::DisplayForm(path);
-    if (const auto* failure = std::get_if<FileFailure>(&read)) {
-        form.FileUnreadable(shown, *failure);
-        return;
-    }
-    const std::string& bytes = std::get<std::string>(read);
-    const BusyCursor busy(CommandWork::FileEncoding(bytes.size()));
-    form.EncodeFile(shown, bytes);
-}
-
-void QtFormWindow::AskFileToEncode(Form1& form) {
-    // The folder as the dialogs know it; one whose name is not UTF-8 is named by the program's
-    // own handle on it (QtFileOutput::HomeFolder), which leads there all the same.
-    const std::optional<std::string> folder = NativePath::Utf8Of(form.DialogFolder());
-    EncodeFileDialog dialog(this, tr("Encode File"), folder.value_or("/"));
-    dialog.setObjectName("encodeFileDialog");
-    if (dialog.exec() != QDialog::Accepted) return;
-    EncodeFile(form, dialog.chosen());
-}
-
-void QtFormWindow::OpenMailFile(Form1& form, const std::string& path) {
-    const std::u16string shown = NativePath::DisplayForm(path);
-    const std::variant<std::string, FileFailure> read =
-        FileBytes::Read(path, Form1::kMostMailBytes);
-    if (const auto* failure = std::get_if<FileFailure>(&read)) {
-        form.MailUnreadable(shown, *failure);
-        return;
-    }
-    const std::string& bytes = std::get<std::string>(read);
-    // Putting it in the box and decoding it is one command, and one undo step of the box.
-    inCommand_ = true;
-    textSetInCommand_ = false;
-    {
-        const BusyCursor busy(CommandWork::Pasted(bytes.size()));
-        form.OpenMail(shown, bytes);
-    }
-    inCommand_ = false;
-}
-
-void QtFormWindow::AskMailToOpen(Form1& form) {
-    // The same dialog as Encode File's, so that a mail file whose name is not UTF-8 opens too.
-    const std::optional<std::string> folder = NativePath::Utf8Of(form.DialogFolder());
-    EncodeFileDialog dialog(this, tr("Open Mail"), folder.value_or("/"));
-    dialog.setObjectName("openMailDialog");
-    if (dialog.exec() != QDialog::Accepted) return;
-    OpenMailFile(form, dialog.chosen());
+    return NativePath::DisplayForm(NativePath::NativeOf(path));
 }

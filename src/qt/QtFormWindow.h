@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The main window on Qt: its controls, built from the control table, and the window operations
-// the command logic uses.
+// The main window on Qt: its controls, built from the control table, its menu entries and
+// shortcuts, built from the command table, the window operations the command logic uses, and
+// the file input (its dialog, and paths as the bytes of names).
 #pragma once
 
 #include <QList>
@@ -9,9 +10,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <variant>
 
 #include "ControlTable.h"
+#include "FileInput.h"
 #include "FormWindow.h"
 
 class Form1;
@@ -20,7 +24,7 @@ class QCheckBox;
 class LargeTextBox;
 class QPushButton;
 
-class QtFormWindow : public QWidget, public FormWindow {
+class QtFormWindow : public QWidget, public FormWindow, public FileInput {
     Q_OBJECT
   public:
     // Twips per logical pixel: the layout was measured on a 96 dpi screen.
@@ -28,11 +32,19 @@ class QtFormWindow : public QWidget, public FormWindow {
 
     explicit QtFormWindow(QWidget* parent = nullptr);
 
-    // One connection per button to its handler; the form must outlive this window.
+    // One connection per button, menu entry and shortcut to its handler; the form must outlive
+    // this window.
     void ConnectTo(Form1& form);
-    // A saved message (chosen with Ctrl+Shift+O or "Open Mail...", or named on the command
-    // line) read and handed to the form, which puts it in the box and decodes it.
-    void OpenMailFile(Form1& form, const std::string& path);  // native bytes
+    // Runs command as the buttons run theirs: one undo step of the box, with the busy cursor
+    // from the start when work is large (CommandWork.h).
+    void RunCommand(const std::function<void()>& command, std::size_t work = 0);
+
+    // Paths are the bytes of names, as NativePath::PathText holds them.
+    std::optional<std::u16string> AskOpenPath(const std::u16string& title,
+                                              const std::u16string& folder) override;
+    std::variant<std::string, FileFailure> ReadAll(const std::u16string& path,
+                                                   std::size_t mostBytes) override;
+    std::u16string Shown(const std::u16string& path) const override;
 
     std::u16string Text() const override;
     void SetText(const std::u16string& text) override;
@@ -52,6 +64,7 @@ class QtFormWindow : public QWidget, public FormWindow {
                                                 const std::u16string& suggestedName) override;
     std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
                                               std::size_t selected) override;
+    void WorkAhead(std::size_t work) override;
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -70,16 +83,10 @@ class QtFormWindow : public QWidget, public FormWindow {
   private:
     // The text box grows with the window; the other controls keep their places.
     void PlaceControls();
-    // Ctrl+Shift+S, Ctrl+O and Ctrl+Shift+O, and the text box's "Save Result As...", "Encode
-    // File..." and "Open Mail..." entries.
-    void ConnectFileCommands(Form1& form);
-    // A file dropped on the text box or chosen with Ctrl+O or "Encode File...": its bytes
-    // encoded as they are. path is native bytes.
-    void EncodeFile(Form1& form, const std::string& path);
+    // The command table's shortcuts, and its entries below the text box's own menu.
+    void ConnectCommands(Form1& form);
     // Addresses dropped on the text box: one file here is encoded, anything else refused.
     void Dropped(Form1& form, const QList<QUrl>& urls);
-    void AskFileToEncode(Form1& form);
-    void AskMailToOpen(Form1& form);
 
     // Every control, by its row in the control table.
     std::array<QWidget*, ControlTable::kCount> controls_{};

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "IconvConverter.h"
+#include "NativePath.h"
 #include "OstraneFacts.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -46,19 +47,21 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(OstraneFacts::kProductName);
     QApplication::setApplicationVersion(OstraneFacts::kVersion);
     QApplication::setDesktopFileName(OstraneFacts::kAppId);
-    InstallBrowserOpener();
 
     QtFormWindow window;
     QtFileOutput files;
+    QtShell shell;
     IconvConverter converter;
-    Form1 form(window, files, converter);
+    Form1 form(window, files, window, shell, converter);
     window.ConnectTo(form);
     form.Form_Load();
     Startup::CloseWhenDestroyedByOthers(window);
     // A mail file named on the command line opens once the window is up.
     if (!line.mailFile.empty()) {
-        const std::string mail = line.mailFile;
-        QTimer::singleShot(0, &window, [&window, &form, mail] { window.OpenMailFile(form, mail); });
+        const std::u16string mail = NativePath::PathText(line.mailFile);
+        QTimer::singleShot(0, &window, [&window, &form, mail] {
+            window.RunCommand([&form, &mail] { form.OpenMail(mail); });
+        });
     }
     return QApplication::exec();
 }

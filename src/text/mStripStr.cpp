@@ -8,21 +8,9 @@
 #include "Utf16.h"
 
 namespace mStripStr {
-namespace {
-
-std::function<void()>& YieldHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-}  // namespace
-
-void SetYieldHook(std::function<void()> hook) {
-    YieldHook() = std::move(hook);
-}
 
 std::u16string StripStr(std::u16string& text, const std::u16string& find,
-                        const std::u16string& replacement, bool yield) {
+                        const std::u16string& replacement, const std::function<void()>& yield) {
     if (find.empty()) return std::move(text);
     const char16_t target = find.front();
     // Found eight characters at a time: most pasted texts hold none at all.
@@ -52,7 +40,7 @@ std::u16string StripStr(std::u16string& text, const std::u16string& find,
         result.append(replacement);
         start = p + 1;
         p = next(start);
-        if (yield && YieldHook()) YieldHook()();
+        if (yield) yield();
     }
     result.append(text, start, std::u16string::npos);
     return result;

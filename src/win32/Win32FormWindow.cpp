@@ -11,9 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <variant>
 
+#include "CommandTable.h"
 #include "CommandWork.h"
 #include "ControlTable.h"
 #include "Form1.h"
@@ -26,11 +30,15 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"OstraneForm1";
-// Each control's id is 100 + its row in the control table.
-constexpr int kFirstControlId = 100, kSaveAs = 200, kEncodeFile = 201, kOpenMail = 202;
+// Each control's id is 100 + its row in the control table, each menu command's 200 + its row in
+// the command table.
+constexpr int kFirstControlId = 100, kFirstCommandId = 200;
 
 constexpr int IdOf(std::size_t row) {
     return kFirstControlId + static_cast<int>(row);
+}
+constexpr int CommandIdOf(std::size_t row) {
+    return kFirstCommandId + static_cast<int>(row);
 }
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
@@ -78,11 +86,16 @@ bool Win32FormWindow::Create(HINSTANCE instance, const wchar_t* icon, int showCo
                             nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
     if (!text1_.Create(hwnd_, IdOf(ControlTable::kText))) return false;
-    text1_.AddMenuEntry({u"Save Result As\u2026\tCtrl+Shift+S", kSaveAs, [this] {
-                             return IsWindowEnabled(controls_[ControlTable::kSave]) != FALSE;
-                         }});
-    text1_.AddMenuEntry({u"Encode File\u2026\tCtrl+O", kEncodeFile, {}});
-    text1_.AddMenuEntry({u"Open Mail\u2026\tCtrl+Shift+O", kOpenMail, {}});
+    for (std::size_t k = 0; k < CommandTable::kCount; ++k) {
+        const CommandTable::Command& command = CommandTable::kCommands[k];
+        std::function<bool()> enabled;
+        if (command.greyedWithSave) {
+            enabled = [this] { return IsWindowEnabled(controls_[ControlTable::kSave]) != FALSE; };
+        }
+        text1_.AddMenuEntry(
+            {std::u16string(command.caption) + u"\t" + CommandTable::ShortcutText(command),
+             CommandIdOf(k), enabled});
+    }
     text1_.SetAccessibleName(
         std::u16string(ControlTable::kControls[ControlTable::kText].accessibleName));
     // A file dropped anywhere on the window is encoded (the text box tells of its own drops).
@@ -172,17 +185,16 @@ void Win32FormWindow::Layout(UINT dpi) {
 
 bool Win32FormWindow::PreTranslate(MSG& msg) {
     if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
-    // Ctrl+Shift+S: Save As from anywhere, even while Save is greyed (it then says why not).
-    // Ctrl+O: a file to encode. Ctrl+Shift+O: a mail file to open.
+    // The command table's shortcuts from anywhere, even while an entry is greyed (a command
+    // with nothing to do says so).
     const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (msg.message == WM_KEYDOWN && ctrl && shift && msg.wParam == 'S') {
-        OnCommand(kSaveAs);
-        return true;
-    }
-    if (msg.message == WM_KEYDOWN && ctrl && msg.wParam == 'O') {
-        OnCommand(shift ? kOpenMail : kEncodeFile);
-        return true;
+    for (std::size_t k = 0; msg.message == WM_KEYDOWN && ctrl && k < CommandTable::kCount; ++k) {
+        const CommandTable::Command& command = CommandTable::kCommands[k];
+        if (command.shift == shift && msg.wParam == static_cast<WPARAM>(command.key)) {
+            OnCommand(CommandIdOf(k));
+            return true;
+        }
     }
     // Access keys, Tab and Space work the same from every control, the text box included.
     return IsDialogMessageW(hwnd_, &msg);
@@ -266,26 +278,34 @@ void Win32FormWindow::OnCommand(int id) {
     }
     if (id == IdOf(ControlTable::kUtf8)) SetUtf8Value(!Utf8Value());  // and its command runs
     if (!form_) return;
-    if (id == kEncodeFile) {
-        if (const std::optional<std::u16string> path = AskFileToEncode()) EncodeFile(*path);
-        return;
-    }
-    if (id == kOpenMail) {
-        if (const std::optional<std::u16string> path = AskMailToOpen()) OpenMailFile(*path);
-        return;
-    }
     void (Form1::*click)() = nullptr;
-    if (id == kSaveAs) {
-        click = &Form1::SaveAs_Click;
+    CommandWork::Work work = CommandWork::Work::kNone;
+    if (id >= kFirstCommandId && id < CommandIdOf(CommandTable::kCount)) {
+        const CommandTable::Command& command =
+            CommandTable::kCommands[static_cast<std::size_t>(id - kFirstCommandId)];
+        click = command.handler;
+        work = command.work;
     } else if (id >= kFirstControlId && id < IdOf(ControlTable::kCount)) {
-        click = ControlTable::kControls[static_cast<std::size_t>(id - kFirstControlId)].click;
+        const ControlTable::Control& row =
+            ControlTable::kControls[static_cast<std::size_t>(id - kFirstControlId)];
+        click = row.click;
+        work = row.work;
     }
     if (!click) return;
+    RunCommand([this, click] { (form_->*click)(); },
+               CommandWork::Before(work, *form_, text1_.Size()));
+}
+
+void Win32FormWindow::RunCommand(const std::function<void()>& command, std::size_t work) {
     // The busy cursor while a large command works, writing its result into the box included.
-    const Win32BusyCursor busy(CommandWork::Before(click, *form_, text1_.Size()));
-    (form_->*click)();
+    const Win32BusyCursor busy(work);
+    command();
     // The handler's last text shows now, written once.
     text1_.Flush();
+}
+
+void Win32FormWindow::WorkAhead(std::size_t work) {
+    Win32BusyCursor::ShowFor(work);
 }
 
 std::u16string Win32FormWindow::Text() const {
@@ -357,6 +377,16 @@ std::optional<std::u16string> Win32FormWindow::AskSaveAsPath(const std::u16strin
     return AskPath(L"Save Result As", folder, suggestedName, OFN_OVERWRITEPROMPT);
 }
 
+std::optional<std::u16string> Win32FormWindow::AskOpenPath(const std::u16string& title,
+                                                           const std::u16string& folder) {
+    return AskPath(WideOf(title), folder, u"", OFN_FILEMUSTEXIST);
+}
+
+std::variant<std::string, FileFailure> Win32FormWindow::ReadAll(const std::u16string& path,
+                                                                std::size_t mostBytes) {
+    return Win32FileBytes::Read(path, mostBytes);
+}
+
 std::optional<std::size_t> Win32FormWindow::ChooseMailPart(const std::vector<MailPartEntry>& parts,
                                                            std::size_t selected) {
     // The user chooses beside what the box holds at this point.
@@ -365,7 +395,7 @@ std::optional<std::size_t> Win32FormWindow::ChooseMailPart(const std::vector<Mai
     return Win32PartChooser::Ask(hwnd_, parts, selected);
 }
 
-std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
+std::optional<std::u16string> Win32FormWindow::AskPath(const std::wstring& title,
                                                        const std::u16string& folder,
                                                        const std::u16string& name, DWORD flags) {
     text1_.Flush();
@@ -380,7 +410,7 @@ std::optional<std::u16string> Win32FormWindow::AskPath(const wchar_t* title,
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrInitialDir = initial.c_str();
-    dialog.lpstrTitle = title;
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
     const bool chosen = (flags & OFN_FILEMUSTEXIST) ? GetOpenFileNameW(&dialog) != FALSE
                                                     : GetSaveFileNameW(&dialog) != FALSE;
@@ -396,46 +426,13 @@ void Win32FormWindow::EncodeDroppedFile(HDROP drop) {
     path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
     DragFinish(drop);
     if (!form_) return;
-    if (count > 1) {
-        form_->SeveralFilesDropped(count);
-    } else if (!path.empty()) {
-        EncodeFile(U16Of(path));
-    }
-}
-
-void Win32FormWindow::EncodeFile(const std::u16string& path) {
-    const std::variant<std::string, FileFailure> read =
-        Win32FileBytes::Read(path, Form1::kMostFileBytes);
-    if (const auto* failure = std::get_if<FileFailure>(&read)) {
-        form_->FileUnreadable(path, *failure);
-        return;
-    }
-    const std::string& bytes = std::get<std::string>(read);
-    const Win32BusyCursor busy(CommandWork::FileEncoding(bytes.size()));
-    form_->EncodeFile(path, bytes);
-    text1_.Flush();
-}
-
-std::optional<std::u16string> Win32FormWindow::AskFileToEncode() {
-    return AskPath(L"Encode File", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
-}
-
-void Win32FormWindow::OpenMailFile(const std::u16string& path) {
-    if (!form_) return;
-    const std::variant<std::string, FileFailure> read =
-        Win32FileBytes::Read(path, Form1::kMostMailBytes);
-    if (const auto* failure = std::get_if<FileFailure>(&read)) {
-        form_->MailUnreadable(path, *failure);
-        return;
-    }
-    const std::string& bytes = std::get<std::string>(read);
-    const Win32BusyCursor busy(CommandWork::Pasted(bytes.size()));
-    form_->OpenMail(path, bytes);
-    text1_.Flush();
-}
-
-std::optional<std::u16string> Win32FormWindow::AskMailToOpen() {
-    return AskPath(L"Open Mail", form_->DialogFolder(), u"", OFN_FILEMUSTEXIST);
+    RunCommand([this, count, &path] {
+        if (count > 1) {
+            form_->SeveralFilesDropped(count);
+        } else if (!path.empty()) {
+            form_->EncodeFile(U16Of(path));
+        }
+    });
 }
 
 RECT Win32FormWindow::MonitorArea() const {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window on Windows: its controls, and the window operations the command logic uses.
+// The main window on Windows: its controls, menu entries and shortcuts, the window operations
+// the command logic uses, and the file input (its dialog and Win32FileBytes).
 #pragma once
 
 #include <windows.h>
@@ -7,15 +8,21 @@
 #include <shellapi.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "ControlTable.h"
+#include "FileInput.h"
 #include "FormWindow.h"
 #include "Win32TextBox.h"
 
 class Form1;
 
-class Win32FormWindow : public FormWindow {
+class Win32FormWindow : public FormWindow, public FileInput {
   public:
     // Twips per inch: positions are in twips, the screen in pixels at the monitor's DPI.
     static constexpr int kTwipsPerInch = 1440;
@@ -25,9 +32,9 @@ class Win32FormWindow : public FormWindow {
     bool Create(HINSTANCE instance, const wchar_t* icon, int showCommand);
     // Each button to its handler; the form must outlive this window.
     void ConnectTo(Form1& form) { form_ = &form; }
-    // A saved message (chosen with Ctrl+Shift+O or "Open Mail...", or named on the command
-    // line) read and handed to the form, which puts it in the box and decodes it.
-    void OpenMailFile(const std::u16string& path);
+    // Runs command as the buttons run theirs: with the busy cursor from the start when work is
+    // large (CommandWork.h), and the box's last text shown once it is over.
+    void RunCommand(const std::function<void()>& command, std::size_t work = 0);
     // Keys the window handles before the control with the focus: access keys and Tab from
     // anywhere, the text box included. True when msg needs no further handling.
     bool PreTranslate(MSG& msg);
@@ -49,6 +56,12 @@ class Win32FormWindow : public FormWindow {
                                                 const std::u16string& suggestedName) override;
     std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
                                               std::size_t selected) override;
+    void WorkAhead(std::size_t work) override;
+    std::optional<std::u16string> AskOpenPath(const std::u16string& title,
+                                              const std::u16string& folder) override;
+    std::variant<std::string, FileFailure> ReadAll(const std::u16string& path,
+                                                   std::size_t mostBytes) override;
+    std::u16string Shown(const std::u16string& path) const override { return path; }
     double ScreenWidth() const override;
     double ScreenHeight() const override;
     double Width() const override;
@@ -72,14 +85,11 @@ class Win32FormWindow : public FormWindow {
     void PlaceControls(UINT dpi);
     // The window's size for the designed client area at dpi: where it opens, and its least.
     SIZE DesignedFrame(UINT dpi) const;
-    // A file dropped on the window, chosen with Ctrl+O or "Encode File...": its bytes encoded.
+    // Files dropped on the window: one is encoded, several refused.
     void EncodeDroppedFile(HDROP drop);
-    void EncodeFile(const std::u16string& path);
-    std::optional<std::u16string> AskFileToEncode();
-    std::optional<std::u16string> AskMailToOpen();
     // A file in the standard dialog titled title, opening in folder with name filled in: one
     // to open when flags hold OFN_FILEMUSTEXIST, else one to save to.
-    std::optional<std::u16string> AskPath(const wchar_t* title, const std::u16string& folder,
+    std::optional<std::u16string> AskPath(const std::wstring& title, const std::u16string& folder,
                                           const std::u16string& name, DWORD flags);
     UINT Dpi() const;
     RECT MonitorArea() const;

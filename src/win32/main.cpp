@@ -26,8 +26,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
                     L"Project1", MB_OK | MB_ICONERROR);
         return 1;
     }
-    InstallShellOpener();
-
     Win32FormWindow window;
     if (!window.Create(instance, L"IDI_ICON1", showCommand)) {
         MessageBoxW(nullptr, L"The main window could not be created.", L"Project1",
@@ -35,8 +33,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return 1;
     }
     Win32FileOutput files;
+    Win32Shell shell;
     Win32CharsetConverter converter;
-    Form1 form(window, files, converter);
+    Form1 form(window, files, window, shell, converter);
     window.ConnectTo(form);
     form.Form_Load();
     // A mail file named on the command line (ostrane.exe message.eml, or a file opened with
@@ -45,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         const std::wstring mail = argc > 1 ? argv[1] : L"";
         LocalFree(argv);
-        if (!mail.empty()) window.OpenMailFile(U16Of(mail));
+        if (!mail.empty()) window.RunCommand([&form, &mail] { form.OpenMail(U16Of(mail)); });
     }
 
     MSG msg;

@@ -2,7 +2,6 @@
 #include "Form1.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <utility>
 #include <variant>
@@ -53,8 +52,9 @@ const std::u16string Form1::kCaption =
     u" - Base64 for text and mail, freeware, released " + u"15th August 2009";
 const std::u16string Form1::kHomePage = Ascii(OstraneFacts::kHomePage);
 
-Form1::Form1(FormWindow& window, FileOutput& files, CharsetConverter& converter)
-    : window_(window), files_(files), converter_(converter) {}
+Form1::Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell,
+             CharsetConverter& converter)
+    : window_(window), files_(files), input_(input), shell_(shell), converter_(converter) {}
 
 void Form1::ShowMessage(const std::u16string& text, const std::u16string& title) {
     window_.ShowMessage(text, title);
@@ -158,7 +158,7 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
     window_.SetSaveEnabled(true);
 }
 
-void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
+void Form1::EncodeBytes(const std::u16string& path, const std::string& bytes) {
     try {
         mRadix64::Encoding encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
         // What goes back into the box should it not take the lines after "Working ...".
@@ -171,20 +171,6 @@ void Form1::EncodeFile(const std::u16string& path, const std::string& bytes) {
     } catch (const BoxLost&) {
         ShowMessage(kBoxLost, u"Encode error");
     }
-}
-
-void Form1::FileUnreadable(const std::u16string& path, const FileFailure& failure) {
-    ShowMessage(u"Could not read " + path + u": " +
-                    FileFailureText(failure, kMostFileBytes, u"encodes") +
-                    u". Nothing has changed.",
-                u"Encode error");
-}
-
-void Form1::SeveralFilesDropped(std::size_t count) {
-    char dropped[64];
-    std::snprintf(dropped, sizeof dropped, "%zu files were dropped", count);
-    ShowMessage(Ascii(dropped) + u": drop one file at a time to encode it. Nothing has changed.",
-                u"Encode error");
 }
 
 void Form1::chkUtf8_Click() {
@@ -337,9 +323,8 @@ void Form1::Command5_Click() {
 }
 
 void Form1::cmdWebsite_Click() {
-    // More than 32 is success, by the shell's convention; otherwise the user would wait for a
-    // browser that never comes.
-    if (mShellExecute::ShellOpen(window_.Handle(), u"open", kHomePage) > 32) return;
+    // Said when no browser starts: otherwise the user would wait for one that never comes.
+    if (mShellExecute::ShellOpen(shell_, window_.Handle(), u"open", kHomePage)) return;
     ShowMessage(u"Could not open " + kHomePage + u": no web browser could be started.",
                 u"Website error");
 }

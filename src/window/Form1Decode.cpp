@@ -107,7 +107,7 @@ void Form1::Command1_Click() {
             std::size_t dataLength = part.data.size();
             if (base64) {
                 dataLength -= SpacesIn(DataOf(original, part));
-                text = mStripStr::StripStr(text, u" ", u"", false);
+                text = mStripStr::StripStr(text, u" ", u"");
             }
             // A line break alone after the data is no tail.
             const std::u16string_view after = std::u16string_view(text).substr(dataLength);
@@ -121,10 +121,10 @@ void Form1::Command1_Click() {
                 text.erase(dataLength);
             }
         } else if (mail.shape == PastedMail::Shape::kPlain) {
-            text = mStripStr::StripStr(original, u" ", u"", false);
+            text = mStripStr::StripStr(original, u" ", u"");
         } else {
             text.assign(original, part.data.begin, part.data.size());
-            if (base64) text = mStripStr::StripStr(text, u" ", u"", false);
+            if (base64) text = mStripStr::StripStr(text, u" ", u"");
         }
         if (base64) {
             mStripStr::StripLeading(text, u" ");
@@ -322,7 +322,7 @@ Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
     return {digest.hash, digest.length};
 }
 
-void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
+void Form1::PutMail(const std::u16string& path, const std::string& bytes) {
     try {
         // Every picture, archive or document format has NUL bytes; mail, being text, has none.
         if (bytes.find('\0') != std::string::npos) {
@@ -350,11 +350,4 @@ void Form1::OpenMail(const std::u16string& path, const std::string& bytes) {
     ForgetResult();
     window_.SetSaveEnabled(false);
     Command1_Click();
-}
-
-void Form1::MailUnreadable(const std::u16string& path, const FileFailure& failure) {
-    ShowMessage(u"Could not open " + path + u": " +
-                    FileFailureText(failure, kMostMailBytes, u"opens as mail") +
-                    u". Nothing has changed.",
-                u"Open Mail error");
 }

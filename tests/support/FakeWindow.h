@@ -2,6 +2,7 @@
 // A window that records what the command logic does to it, for tests without Qt.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,8 +10,11 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "FakeShell.h"
+#include "FileInput.h"
 #include "FileOutput.h"
 #include "FormWindow.h"
 
@@ -113,6 +117,9 @@ class FakeWindow : public FormWindow {
     void Show() override { shown = true; }
     void CloseAndQuit() override { closed = true; }
     std::uintptr_t Handle() const override { return handle; }
+    // The largest work a command said it had ahead of it.
+    std::size_t workAhead = 0;
+    void WorkAhead(std::size_t work) override { workAhead = std::max(workAhead, work); }
 };
 
 // Keeps written files in memory, in a folder of its own; a path listed in failures fails with
@@ -137,4 +144,35 @@ class FakeFileOutput : public FileOutput {
         files[path] = bytes;
         return std::nullopt;
     }
+};
+
+// Files to read, held in memory; a path listed in failures fails with that failure, one in
+// neither is missing. Paths show in messages as they are; the dialog answers openAnswer.
+class FakeFileInput : public FileInput {
+  public:
+    std::map<std::u16string, std::string> files;
+    std::map<std::u16string, FileFailure> failures;
+    std::optional<std::u16string> openAnswer;  // nothing: the user cancels
+    struct Question {
+        std::u16string title;
+        std::u16string folder;
+    };
+    std::vector<Question> questions;  // every open dialog, in order
+    std::vector<std::size_t> limits;  // the most bytes each read took, in order
+
+    std::optional<std::u16string> AskOpenPath(const std::u16string& title,
+                                              const std::u16string& folder) override {
+        questions.push_back({title, folder});
+        return openAnswer;
+    }
+    std::variant<std::string, FileFailure> ReadAll(const std::u16string& path,
+                                                   std::size_t mostBytes) override {
+        limits.push_back(mostBytes);
+        if (auto f = failures.find(path); f != failures.end()) return f->second;
+        const auto file = files.find(path);
+        if (file == files.end()) return FileFailure{FileFailure::Kind::kSystem, u"No such file"};
+        if (file->second.size() > mostBytes) return FileFailure{FileFailure::Kind::kTooLarge, u""};
+        return file->second;
+    }
+    std::u16string Shown(const std::u16string& path) const override { return path; }
 };

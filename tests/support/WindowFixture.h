@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "FakeShell.h"
 #include "Form1.h"
 #include "LargeTextBox.h"
 #include "QtFileOutput.h"
@@ -62,5 +63,6 @@ class WindowFixture : public ::testing::Test {
     QTimer answerer;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };

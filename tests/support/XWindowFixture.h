@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakeShell.h"
 #include "Form1.h"
 #include "QtFileOutput.h"
 #include "QtFormWindow.h"
@@ -45,5 +46,6 @@ class XWindowFixture : public ::testing::Test {
     QTemporaryDir* const home = &freshHome.dir;
     QtFormWindow window;
     QtFileOutput files;
-    Form1 form{window, files, FrontEndConverter()};
+    FakeShell shell;
+    Form1 form{window, files, window, shell, FrontEndConverter()};
 };

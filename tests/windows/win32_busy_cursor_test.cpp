@@ -136,7 +136,9 @@ class Win32BusyWindowTest : public ::testing::Test {
 
     Win32FormWindow window_;
     FakeFileOutput files_;
-    Form1 form_{window_, files_, FrontEndConverter()};
+    FakeFileInput input_;
+    FakeShell shell_;
+    Form1 form_{window_, files_, input_, shell_, FrontEndConverter()};
     HHOOK hooks_[2] = {};
 };
 

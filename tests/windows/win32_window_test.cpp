@@ -50,7 +50,9 @@ class Win32WindowTest : public ::testing::Test {
 
     Win32FormWindow window_;
     FakeFileOutput files_;
-    Form1 form_{window_, files_, FrontEndConverter()};
+    FakeFileInput input_;
+    FakeShell shell_;
+    Form1 form_{window_, files_, input_, shell_, FrontEndConverter()};
 };
 
 TEST_F(Win32WindowTest, TheTextBoxGrowsWithTheWindowAndTheButtonsStay) {

@@ -86,10 +86,6 @@ QString LargeTextBox::toPlainText() const {
     return QStringOf(text_.Chars());
 }
 
-void LargeTextBox::setPlainText(const QString& text) {
-    assign(ViewOf(text));
-}
-
 int LargeTextBox::blockCount() const {
     return static_cast<int>(text_.LineCount());
 }

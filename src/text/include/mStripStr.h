@@ -7,17 +7,13 @@
 
 namespace mStripStr {
 
-// Called between replacements when StripStr is asked to yield. The program never asks (a hook
-// that ran pending events could start another command inside Decode) and installs none; tests
-// set one to see that yielding happens where it should.
-void SetYieldHook(std::function<void()> hook);
-
 // Every occurrence of the one-character string find replaced by replacement, in one pass.
 // An empty find, or one that does not occur, gives the text unchanged. The text is consumed:
-// callers must not rely on its value afterwards. With yield true the yield hook runs after
-// each replacement.
+// callers must not rely on its value afterwards. A yield given is called after each
+// replacement, to let other work run during a long strip; the program gives none, as running
+// pending events inside Decode could start another command there.
 std::u16string StripStr(std::u16string& text, const std::u16string& find,
-                        const std::u16string& replacement, bool yield);
+                        const std::u16string& replacement, const std::function<void()>& yield = {});
 
 // Removes every leading ch from the text in place and returns the text itself (no copy: the
 // texts are pastes of many megabytes).

@@ -21,19 +21,26 @@ constexpr bool IsLarge(std::size_t work) {
     return work >= kLarge;
 }
 
-// The work of the command behind handler, as far as it is known before the command runs, with
-// boxSize code units in the text box: Copy, Decode and a toggle of the UTF-8 box handle the
-// box's text, Encode four times
-// that, Save the latest result. Paste learns its size only from the clipboard (Pasted); Clear,
-// Save As, Website and Exit count as no work at any size.
-std::size_t Before(void (Form1::*handler)(), const Form1& form, std::size_t boxSize);
+// What a command handles, as far as is known before it runs: the work column of the control
+// and command tables.
+enum class Work {
+    kNone,      // nothing of any size: Clear, Save As, Website, Exit; or known only once it runs
+                // (Paste learns its size from the clipboard, a file command from the file)
+    kBoxText,   // the box's text: Copy, Decode, a toggle of the UTF-8 box
+    kEncoding,  // the box's text, encoded: four times that
+    kResult,    // the latest result: Save
+};
+
+// The work of a command of that kind with boxSize code units in the text box.
+std::size_t Before(Work work, const Form1& form, std::size_t boxSize);
 
 // Encoding a file of that many bytes, which is Encode's work on as many characters.
 constexpr std::size_t FileEncoding(std::size_t bytes) {
     return bytes > kLarge ? kLarge : 4 * bytes;
 }
 
-// Paste's work once it has the clipboard's text, of that many code units.
+// Paste's work once it has the clipboard's text, of that many code units; opening a mail file
+// of that many bytes is the same.
 constexpr std::size_t Pasted(std::size_t clipboardText) {
     return clipboardText;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "CommandWork.h"
 #include "Form1.h"
 
 namespace ControlTable {
@@ -20,6 +21,7 @@ struct Control {
     int left, top, width, height;  // twips, in the client area
     std::u16string_view accessibleName;
     void (Form1::*click)();  // nullptr: a click runs no command
+    CommandWork::Work work;  // what the command handles, for the busy cursor
 };
 
 #define OSTRANE_CLIENT(width, height) \
@@ -32,8 +34,9 @@ struct Control {
 // Every control, in tab order.
 inline constexpr Control kControls[] = {
 #define OSTRANE_CLIENT(width, height)
-#define OSTRANE_CONTROL(name, kind, caption, left, top, width, height, accessible, click) \
-    {#name, Kind::kind, caption, left, top, width, height, accessible, click},
+#define OSTRANE_CONTROL(name, kind, caption, left, top, width, height, accessible, click, work) \
+    {#name, Kind::kind, caption,    left,  top,                                                 \
+     width, height,     accessible, click, CommandWork::Work::work},
 #include "ControlTable.def"
 #undef OSTRANE_CLIENT
 #undef OSTRANE_CONTROL

@@ -17,13 +17,15 @@
 #include "Notes.h"
 #include "PasteLimit.h"
 #include "PastedMail.h"
+#include "Shell.h"
 #include "mRadix64.h"
 
 class Form1 {
   public:
-    // All three must outlive the form. The converter is the system's, which the front end
-    // supplies: Decode shows a part in the charset its header names through it.
-    Form1(FormWindow& window, FileOutput& files, CharsetConverter& converter);
+    // All must outlive the form. The converter is the system's, which the front end supplies:
+    // Decode shows a part in the charset its header names through it.
+    Form1(FormWindow& window, FileOutput& files, FileInput& input, Shell& shell,
+          CharsetConverter& converter);
 
     // Start-up: resets the state, sets the caption and file names, centres and shows the window.
     void Form_Load();
@@ -35,6 +37,8 @@ class Form1 {
     void Command6_Click();    // Copy
     void Command3_Click();    // Save
     void SaveAs_Click();      // Save As: the result's bytes alone, to a file the user picks
+    void EncodeFile_Click();  // Encode File: a file the user picks, as EncodeFile
+    void OpenMail_Click();    // Open Mail: a mail file the user picks, as OpenMail
     void cmdWebsite_Click();  // Website
     void Command2_Click();    // Exit
     // The UTF-8 box was ticked or cleared: right after a Decode, while the box still holds its
@@ -47,24 +51,22 @@ class Form1 {
     static constexpr std::size_t kMostFileBytes = std::size_t{1} << 30;
     // The largest mail file OpenMail takes: what Paste takes.
     static constexpr std::size_t kMostMailBytes = PasteLimit::kMostBytes;
-    // The folder the file dialogs open in: the home folder, then the one Save As used last.
-    const std::u16string& DialogFolder() const { return SaveAsFolder; }
 
-    // A file handed over whole (dropped on the window, or chosen with Ctrl+O or "Encode File"):
-    // its bytes encoded exactly as they are, with no line-break or character-set change, and
-    // shown as Encode shows a result. path is the file as the user knows it.
-    void EncodeFile(const std::u16string& path, const std::string& bytes);
-    // A file to encode that could not be read, and why: said, and nothing changes.
-    void FileUnreadable(const std::u16string& path, const FileFailure& failure);
-
-    // Open Mail: a saved message (an .eml file, or an mbox holding one message), read whole by
-    // the front end, goes into the box as Paste would put it there and is decoded. A file that
-    // is no text changes nothing and says so.
-    void OpenMail(const std::u16string& path, const std::string& bytes);
-    // A mail file that could not be read, and why: said, and nothing changes.
-    void MailUnreadable(const std::u16string& path, const FileFailure& failure);
+    // A file handed over whole (dropped on the window, or picked with Encode File): its bytes
+    // encoded exactly as they are, with no line-break or character-set change, and shown as
+    // Encode shows a result. path is the file input's. A file that cannot be read is said, and
+    // changes nothing.
+    void EncodeFile(const std::u16string& path);
+    // A file that cannot be encoded, named as the user knows it, and why: said, and nothing
+    // changes.
+    void FileUnreadable(const std::u16string& shown, const FileFailure& failure);
     // count files dropped at once: encoded one at a time only, so nothing changes.
     void SeveralFilesDropped(std::size_t count);
+
+    // A saved message (an .eml file, or an mbox holding one message; picked with Open Mail, or
+    // named on the command line): it goes into the box as Paste would put it there and is
+    // decoded. A file that cannot be read, or is no text, changes nothing and says so.
+    void OpenMail(const std::u16string& path);
 
     // Where Save writes an encoding and a decoding.
     std::u16string EncodedFileName;
@@ -86,6 +88,10 @@ class Form1 {
 
   private:
     void ShowMessage(const std::u16string& text, const std::u16string& title = kAppTitle);
+    // The bytes of a file read for EncodeFile, encoded and shown; shown names the file.
+    void EncodeBytes(const std::u16string& shown, const std::string& bytes);
+    // The bytes of a mail file read for OpenMail, put in the box and decoded.
+    void PutMail(const std::u16string& shown, const std::string& bytes);
     // A decoded result read as text for the box: as UTF-8 when utf8 is set, else in charset
     // (through the converter), else as Windows-1252.
     struct Reading;
@@ -124,6 +130,8 @@ class Form1 {
 
     FormWindow& window_;
     FileOutput& files_;
+    FileInput& input_;
+    Shell& shell_;
     CharsetConverter& converter_;
     std::u16string ResultText;
     // The file name the header of the part the latest Decode decoded gives, if any.

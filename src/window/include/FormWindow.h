@@ -90,6 +90,10 @@ class FormWindow {
     virtual std::optional<std::size_t> ChooseMailPart(const std::vector<MailPartEntry>& parts,
                                                       std::size_t selected) = 0;
 
+    // The running command has work code units ahead of it (CommandWork.h), learnt only as it
+    // runs: when that is large, the window shows it is busy until the command ends.
+    virtual void WorkAhead(std::size_t work) = 0;
+
     // Geometry in twips (1/1440 inch). Move keeps the size.
     virtual double ScreenWidth() const = 0;
     virtual double ScreenHeight() const = 0;

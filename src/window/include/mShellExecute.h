@@ -3,20 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "Shell.h"
 
 namespace mShellExecute {
 
-// Does the opening; each front end registers one at start-up (and tests a fake). Gets the owner
-// window, the verb and the file; returns a value greater than 32 on success, the shell's own
-// convention.
-using Opener = std::function<int(std::uintptr_t owner, const std::u16string& operation,
-                                 const std::u16string& file)>;
-void SetOpener(Opener opener);
-
-// Opens file with the verb operation ("open") on behalf of owner. Returns the opener's result,
-// greater than 32 on success; 0 when a string has no Windows-1252 form or no opener is set.
-int ShellOpen(std::uintptr_t owner, const std::u16string& operation, const std::u16string& file);
+// Opens file with the verb operation ("open") on behalf of owner, through shell. False when a
+// string has no Windows-1252 form, or when the shell could start nothing.
+bool ShellOpen(Shell& shell, std::uintptr_t owner, const std::u16string& operation,
+               const std::u16string& file);
 
 }  // namespace mShellExecute

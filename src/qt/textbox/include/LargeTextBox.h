@@ -59,9 +59,8 @@ class LargeTextBox : public QAbstractScrollArea {
     // LargeText::ReplaceAllOwned).
     void replaceAllText(std::u16string&& text, bool join, std::size_t lineLength = 0);
 
-    // The same with LF line breaks, as Qt's plain-text boxes have them.
+    // The text with LF line breaks, as Qt's plain-text boxes have it.
     QString toPlainText() const;
-    void setPlainText(const QString& text);
 
     // Lines, counting an empty last one.
     int blockCount() const;

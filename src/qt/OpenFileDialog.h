@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The dialog that chooses a file to encode. Qt's own file dialog leaves out every file whose
-// name is not UTF-8 (a QString cannot hold such a name), so this one reads the folders itself and
-// keeps each name's bytes: a name shown with U+FFFD for a byte that is no UTF-8 still opens the
-// very file it stands for.
+// The dialog that chooses a file to open (to encode, or to open as mail). Qt's own file dialog
+// leaves out every file whose name is not UTF-8 (a QString cannot hold such a name), so this one
+// reads the folders itself and keeps each name's bytes: a name shown with U+FFFD for a byte that is
+// no UTF-8 still opens the very file it stands for.
 #pragma once
 
 #include <QDialog>
@@ -13,11 +13,11 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 
-class EncodeFileDialog : public QDialog {
+class OpenFileDialog : public QDialog {
     Q_OBJECT
   public:
     // Opens on folder (native bytes).
-    EncodeFileDialog(QWidget* parent, const QString& title, std::string folder);
+    OpenFileDialog(QWidget* parent, const QString& title, std::string folder);
 
     // The file chosen, once the dialog is accepted: its path as native bytes.
     const std::string& chosen() const { return chosen_; }

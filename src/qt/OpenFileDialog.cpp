@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "EncodeFileDialog.h"
+#include "OpenFileDialog.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,7 +38,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-EncodeFileDialog::EncodeFileDialog(QWidget* parent, const QString& title, std::string folder)
+OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& title, std::string folder)
     : QDialog(parent) {
     setWindowTitle(title);
     where_ = new QLineEdit(this);
@@ -75,7 +75,7 @@ EncodeFileDialog::EncodeFileDialog(QWidget* parent, const QString& title, std::s
     layout->addWidget(buttons);
     resize(560, 380);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &EncodeFileDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OpenFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(up, &QToolButton::clicked, this,
             [this] { showFolder(NativePath::Join(folder_, "..")); });
@@ -95,7 +95,7 @@ EncodeFileDialog::EncodeFileDialog(QWidget* parent, const QString& title, std::s
     name_->setFocus();
 }
 
-void EncodeFileDialog::showFolder(std::string folder) {
+void OpenFileDialog::showFolder(std::string folder) {
     // Shown by its own name: "..", links and the program's /proc/self/fd aliases resolved.
     if (char* real = realpath(folder.c_str(), nullptr)) {
         folder = real;
@@ -141,7 +141,7 @@ void EncodeFileDialog::showFolder(std::string folder) {
     name_->clear();
 }
 
-void EncodeFileDialog::openEntry(const std::string& path, bool isFolder) {
+void OpenFileDialog::openEntry(const std::string& path, bool isFolder) {
     if (isFolder) {
         showFolder(path);
         return;
@@ -150,7 +150,7 @@ void EncodeFileDialog::openEntry(const std::string& path, bool isFolder) {
     QDialog::accept();
 }
 
-void EncodeFileDialog::accept() {
+void OpenFileDialog::accept() {
     const QString typed = name_->text();
     if (typed.isEmpty()) return;
     // A name as the list shows it stands for that entry's bytes, whatever they are.

@@ -11,9 +11,7 @@
 
 #include "CharsetReadings.h"
 #include "Charsets.h"
-#include "FakeShell.h"
-#include "FakeWindow.h"
-#include "Form1.h"
+#include "FormTest.h"
 #include "SystemConverter.h"
 #include "TestText.h"
 #include "Utf16.h"
@@ -25,19 +23,11 @@ namespace {
 const std::string kHeader = "Found MIME header and removed it";
 const std::string kTail = "Found MIME tail and removed it";
 
-class Form1ContentTest : public ::testing::Test {
+class Form1ContentTest : public FormTest {
   protected:
-    void SetUp() override { form.Form_Load(); }
     void Decode(const std::u16string& text, bool ticked = false) {
         window.utf8 = ticked;
-        window.text = text;
-        window.messages.clear();
-        form.Command1_Click();
-    }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const ShownMessage& m : window.messages) texts.push_back(U8(m.text));
-        return texts;
+        FormTest::Decode(text);
     }
     std::string Saved() {
         // Its "Saved to" message is no part of what Decode said.
@@ -47,18 +37,6 @@ class Form1ContentTest : public ::testing::Test {
         window.messages = said;
         return files.files.empty() ? "<nothing saved>" : files.files.begin()->second;
     }
-    std::u16string Suggested() {
-        window.saveAsSuggestions.clear();
-        window.saveAsAnswer.reset();
-        form.SaveAs_Click();
-        return window.saveAsSuggestions.empty() ? u"<none>" : window.saveAsSuggestions[0];
-    }
-
-    FakeWindow window;
-    FakeFileOutput files;
-    FakeFileInput input;
-    FakeShell shell;
-    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 std::u16string Part(const std::string& header, const std::u16string& body) {

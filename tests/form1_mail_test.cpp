@@ -4,8 +4,7 @@
 // and what Save says when there is nothing to save.
 #include <gtest/gtest.h>
 
-#include "FakeWindow.h"
-#include "Form1.h"
+#include "FormTest.h"
 #include "MailParts.h"
 #include "PasteLimit.h"
 #include "SystemConverter.h"
@@ -34,33 +33,9 @@ std::string ExpectedBytes(const std::string& fixture, std::size_t part) {
     return out;
 }
 
-class Form1MailTest : public ::testing::Test {
+class Form1MailTest : public FormTest {
   protected:
-    void SetUp() override { form.Form_Load(); }
-    void Decode(const std::u16string& text) {
-        window.text = text;
-        window.messages.clear();
-        window.textWrites.clear();
-        form.Command1_Click();
-    }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const ShownMessage& m : window.messages) texts.push_back(U8(m.text));
-        return texts;
-    }
     std::string Result() const { return *Windows1252::ToBytes(form.LatestResult()); }
-    std::u16string Suggested() {
-        window.saveAsSuggestions.clear();
-        window.saveAsAnswer.reset();
-        form.SaveAs_Click();
-        return window.saveAsSuggestions.empty() ? u"<none>" : window.saveAsSuggestions[0];
-    }
-
-    FakeWindow window;
-    FakeFileOutput files;
-    FakeFileInput input;
-    FakeShell shell;
-
     // A file the user picked or dropped holds bytes, and the form opens or encodes it.
     void OpenMailFile(const std::u16string& path, const std::string& bytes) {
         input.files[path] = bytes;
@@ -70,7 +45,6 @@ class Form1MailTest : public ::testing::Test {
         input.files[path] = bytes;
         form.EncodeFile(path);
     }
-    Form1 form{window, files, input, shell, FrontEndConverter()};
 };
 
 // A whole message with a text and two attachments: the chooser lists all three, the first

@@ -7,4 +7,5 @@ set(OSTRANE_PLAIN_TEST_SUPPORT
     ${CMAKE_CURRENT_LIST_DIR}/MailParts.cpp ${CMAKE_CURRENT_LIST_DIR}/MailParts.h
     ${CMAKE_CURRENT_LIST_DIR}/CharsetReadings.cpp ${CMAKE_CURRENT_LIST_DIR}/CharsetReadings.h
     ${CMAKE_CURRENT_LIST_DIR}/SystemConverter.cpp ${CMAKE_CURRENT_LIST_DIR}/SystemConverter.h
-    ${CMAKE_CURRENT_LIST_DIR}/FakeWindow.h)
+    ${CMAKE_CURRENT_LIST_DIR}/FakeWindow.h ${CMAKE_CURRENT_LIST_DIR}/FakeShell.h
+    ${CMAKE_CURRENT_LIST_DIR}/FormTest.h)

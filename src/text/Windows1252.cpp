@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace Windows1252 {
 namespace {
@@ -30,9 +32,9 @@ std::u16string FromBytes(std::string_view bytes) {
 std::optional<std::string> ToBytes(const std::u16string& text) {
     std::string bytes(text.size(), '\0');
     for (std::size_t k = 0; k < text.size(); ++k) {
-        const std::int16_t b = kCharToByte[text[k]];
-        if (b == kNoByte) return std::nullopt;
-        bytes[k] = static_cast<char>(static_cast<unsigned char>(b));
+        const std::optional<unsigned char> b = ToByte(text[k]);
+        if (!b) return std::nullopt;
+        bytes[k] = static_cast<char>(*b);
     }
     return bytes;
 }

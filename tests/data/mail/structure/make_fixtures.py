@@ -312,7 +312,7 @@ def expected(message_bytes):
     single = not root.is_multipart()
     lines = []
     parts = [p for p in root.walk() if not p.is_multipart()]
-    lines.append("parts %d" % len(parts))
+    lines.append("count %d" % len(parts))  # leaves, in walk order
     for k, part in enumerate(parts, 1):
         cte = part.get("content-transfer-encoding")
         cte = str(cte).strip().lower() if cte is not None else "-"

@@ -115,10 +115,10 @@ void Command4Wrap(benchmark::State& state) {
     const std::u16string& input = Text(Input::Mail, state.range(0));
     BenchWindow window;
     FakeFileOutput files;
-    FakeFileInput input;
+    FakeFileInput fileInput;
     FakeShell shell;
     NoConversions converter;
-    Form1 form(window, files, input, shell, converter);
+    Form1 form(window, files, fileInput, shell, converter);
     form.Form_Load();
     window.wrap = 1;
     for (auto _ : state) {

@@ -26,6 +26,10 @@ struct ClipboardContent {
     // With kTooLarge: the most bytes the paste could take (PasteLimit::MostBytes), or 0 when it
     // was the memory at hand that fell short.
     std::size_t limit = 0;
+    // Instead of text: the same text in one byte a character (each character's Windows-1252
+    // byte, CR LF breaks), when the front end could read it so; text is then nothing and this
+    // is what was pasted.
+    std::optional<std::string> narrow;
 };
 
 // A part of a pasted message that Decode can decode, as the part chooser lists it.
@@ -56,6 +60,20 @@ class FormWindow {
         (void)lineLength;
         TakeText(std::move(lines));
     }
+
+    // The same in one byte a character, the form most text fits in: each character as its
+    // Windows-1252 byte (Windows1252.h). A box that holds its text so reads and takes it without
+    // widening it to UTF-16; any other box converts (FormWindow.cpp).
+    //
+    // The box's text so, each line break as CR LF; nothing when the box does not hold it so
+    // (Text() has it then).
+    virtual std::optional<std::string> NarrowText() const { return std::nullopt; }
+    // As TakeText, for a text of such bytes (line breaks of any kind).
+    virtual void TakeNarrowText(std::string&& text);
+    // As TakeLines, for lines of lineLength Base64 characters each followed by LF (the last, of
+    // 1 to lineLength characters, too): the break the box holds inside, so that Encode writes
+    // the lines it shows once.
+    virtual void TakeNarrowLines(std::string&& lines, std::size_t lineLength);
 
     // The Wrap box: 0 clear, 1 ticked, 2 greyed (counts as clear).
     virtual int WrapValue() const = 0;

@@ -8,7 +8,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build run test bench fuzz package screenshot windows test-windows \
-        bench-windows format fresh-check clean
+        bench-windows bench-build format fresh-check clean
 
 all: build
 
@@ -20,6 +20,9 @@ test: DEPS_GROUPS = --test
 test: CONFIGURE_ARGS = -DBUILD_TESTING=ON
 package: DEPS_GROUPS = --package
 bench: DEPS_GROUPS = --bench
+bench-build: DEPS_GROUPS = --bench
+# Said outright: a folder first configured before Google Benchmark was installed keeps it off.
+bench bench-build: CONFIGURE_ARGS = -DOSTRANE_BUILD_BENCH=ON
 fuzz: DEPS_GROUPS = --fuzz
 screenshot: DEPS_GROUPS = --screenshot
 
@@ -50,6 +53,10 @@ fuzz: deps
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target ostrane_bench
 	@bash bench/run.sh $(BUILD)
+
+# The benchmarks built and not run, so that a change that breaks them is seen (.ci/run).
+bench-build: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ostrane_bench
 
 # In $(BUILD)/package/: a Debian package of the program, its launcher, icons and documents; the
 # source tarball of the last commit; SHA256SUMS of every file there.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,48 @@ TEST(ClipboardFormats, NarrowsTextWhoseCharactersAllHaveAByte) {
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(text->badBytes, 0u);
         EXPECT_EQ(U8(Windows1252::FromBytes(*narrow)), U8(Utf16::ToCrLf(text->text)));
+    }
+}
+
+// Texts made of pieces that meet at every offset of the eight-byte runs: plain words, breaks,
+// characters with and without a byte, pieces of characters. One byte a character exactly when
+// Decode reads the text cleanly and each character has a byte, and then the same characters.
+TEST(ClipboardFormats, NarrowAgreesWithDecodeOnMixedTexts) {
+    const char* const pieces[] = {"plain",
+                                  " ",
+                                  "a",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xC5\x82",
+                                  "\xE2\x82",
+                                  "\x80",
+                                  "\xE9",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xEF\xBB\xBF",
+                                  std::string(1, '\0').c_str()};
+    std::mt19937 random(31);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), count(0, 24);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (std::size_t n = count(random); n > 0; --n) {
+            const std::size_t k = pick(random);
+            bytes += k + 1 == std::size(pieces) ? std::string(1, '\0') : std::string(pieces[k]);
+        }
+        for (const Coding coding :
+             {Coding::Utf8, Coding::Latin1, Coding::Windows1252, Coding::Utf8OrWindows1252}) {
+            SCOPED_TRACE(testing::PrintToString(bytes) + " as " +
+                         std::to_string(static_cast<int>(coding)));
+            const std::optional<ClipboardFormats::Text> text = Decode(bytes, coding);
+            ASSERT_TRUE(text.has_value());
+            std::optional<std::string> expected;
+            if (text->badBytes == 0) {
+                expected = Windows1252::ToBytes(Utf16::ToCrLf(text->text));
+            }
+            EXPECT_EQ(ClipboardFormats::Narrow(bytes, coding), expected);
+        }
     }
 }
 

@@ -122,6 +122,25 @@ bool IsPlain(std::uint64_t w) {
     return (w & kHighs) == 0 && !hasZero(w ^ (kOnes * '\n')) && !hasZero(w ^ (kOnes * '\r'));
 }
 
+// Whether bytes are UTF-8 throughout.
+bool IsUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t k = 0, n = bytes.size(); k < n;) {
+        if (p[k] < 0x80) {
+            ++k;
+            continue;
+        }
+        const Lead lead = LeadOf(p[k]);
+        if (lead.length == 0 || n - k < lead.length) return false;
+        if (p[k + 1] < lead.low || p[k + 1] > lead.high) return false;
+        for (std::size_t j = 2; j < lead.length; ++j) {
+            if ((p[k + j] & 0xC0) != 0x80) return false;
+        }
+        k += lead.length;
+    }
+    return true;
+}
+
 enum class Outcome { kFits, kNoByte, kIllFormed };
 
 // How often, in bytes read, a conversion tells its caller how far it has come.
@@ -267,7 +286,9 @@ std::optional<std::string> Narrow(std::string_view bytes, Coding coding,
     std::size_t skip = as == Coding::Utf8 && marked ? 3 : 0;
     Measure measure;
     Outcome outcome = Walk(bytes.substr(skip), as, measure);
-    if (outcome == Outcome::kIllFormed && coding == Coding::Utf8OrWindows1252) {
+    if (coding == Coding::Utf8OrWindows1252 &&
+        (outcome == Outcome::kIllFormed ||
+         (outcome == Outcome::kNoByte && !IsUtf8(bytes.substr(skip))))) {
         // Not UTF-8, so Windows-1252 (whose every byte has a character), past a mark all the same.
         as = Coding::Windows1252;
         skip = marked ? 3 : 0;

@@ -303,8 +303,7 @@ class Reader {
             if (!text) continue;
             if (text->badBytes == 0) {
                 // Forms read only as UTF-16 may hold such text too.
-                if (*coding == Coding::Utf16 || *coding == Coding::CompoundText ||
-                    *coding == Coding::Utf8OrWindows1252) {
+                if (*coding == Coding::Utf16 || *coding == Coding::CompoundText) {
                     narrow = ClipboardFormats::Narrow(text->text);
                     if (narrow) return Narrow(std::move(*narrow));
                 }

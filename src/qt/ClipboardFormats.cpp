@@ -161,11 +161,13 @@ Outcome Walk(std::string_view bytes, Coding coding, Sink& sink) {
             sink.Passed(k);
             tell = k + kReleaseStep;
         }
+        // A run of plain ASCII, eight bytes at a time and then to its end (a line's).
         std::size_t run = k;
         for (std::uint64_t w; n - run >= 8; run += 8) {
             std::memcpy(&w, p + run, 8);
             if (!IsPlain(w)) break;
         }
+        while (run < n && p[run] < 0x80 && p[run] != '\r' && p[run] != '\n') ++run;
         if (run > k) {
             sink.Run(bytes.data() + k, run - k);
             k = run;

@@ -183,6 +183,9 @@ class Received {
         if (grown == MAP_FAILED) throw std::bad_alloc();
         data_ = static_cast<char*>(grown);
         capacity_ = room;
+        // In 2 MiB pages where the system allows: a page fault for every 4 KiB of a long text
+        // costs more than copying it on a virtual machine.
+        madvise(data_, capacity_, MADV_HUGEPAGE);
     }
 
     char* data_ = nullptr;

@@ -171,7 +171,10 @@ int RunCase(std::size_t mb, const std::string& data) {
     const auto start = Clock::now();
     window.findChild<QAbstractButton*>("Command7")->click();
     const auto stop = start + std::chrono::seconds(300);
-    while (!watch.painted && Clock::now() < stop) QCoreApplication::processEvents();
+    // A refused paste leaves the box as it was: its message ends the wait instead.
+    while (!watch.painted && window.message.empty() && Clock::now() < stop) {
+        QCoreApplication::processEvents();
+    }
     const auto painted = Clock::now();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -204,6 +204,12 @@ Result TextResult(std::u16string text) {
     return result;
 }
 
+Result NarrowResult(std::string&& text) {
+    Result result;
+    result.narrow = std::move(text);
+    return result;
+}
+
 Result FailedResult(Failure failure, std::size_t limit) {
     Result result;
     result.failure = failure;
@@ -299,7 +305,7 @@ class Reader {
             // back as its characters are written.
             std::optional<std::string> narrow = ClipboardFormats::Narrow(
                 reply.bytes.View(), *coding, [&](std::size_t n) { reply.bytes.Release(n); });
-            if (narrow) return Narrow(std::move(*narrow));
+            if (narrow) return NarrowResult(std::move(*narrow));
             std::optional<ClipboardFormats::Text> text =
                 ClipboardFormats::Decode(reply.bytes.View(), *coding);
             reply.bytes.Free();  // its memory for the text's line breaks
@@ -308,7 +314,7 @@ class Reader {
                 // Forms read only as UTF-16 may hold such text too.
                 if (*coding == Coding::Utf16 || *coding == Coding::CompoundText) {
                     narrow = ClipboardFormats::Narrow(text->text);
-                    if (narrow) return Narrow(std::move(*narrow));
+                    if (narrow) return NarrowResult(std::move(*narrow));
                 }
                 return TextResult(Utf16::ToCrLf(text->text));
             }
@@ -325,12 +331,6 @@ class Reader {
     }
 
   private:
-    static Result Narrow(std::string&& text) {
-        Result result;
-        result.narrow = std::move(text);
-        return result;
-    }
-
     Result Failed() const {
         return FailedResult(failure_, failure_ == Failure::kTooLarge ? most_ : 0);
     }

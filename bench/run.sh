@@ -29,3 +29,10 @@ sed 's/^/  /' "$data/gnu.txt"
 "$build/bench/ostrane_codec_bench$variant" --gnu-times "$data/gnu.txt" ${BENCH_ARGS:-}
 echo
 "$build/bench/ostrane_charset_bench$variant"
+echo
+# A large paste from another X client, on a virtual X server of its own.
+if command -v Xvfb >/dev/null; then
+  bash "$here/../tests/xvfb.sh" "$build/bench/ostrane_paste_bench$variant"
+else
+  echo "paste benchmark skipped: Xvfb is not on this machine"
+fi

@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+#include <fstream>
 
 #include "TestText.h"
 #include "WindowFixture.h"
+#include "X11Clipboard.h"
 
 namespace {
 
@@ -36,7 +39,10 @@ class ClipboardTest : public WindowFixture {
 
     // Starts the test's clipboard owner and waits until it holds the clipboard.
     void Own(const char* mode, const char* target, const std::string& bytes) {
-        owner.start(CLIPBOARD_OWNER, {mode, target, QString::fromStdString(Hex(bytes))});
+        OwnArgument(mode, target, QString::fromStdString(Hex(bytes)));
+    }
+    void OwnArgument(const char* mode, const char* target, const QString& bytes) {
+        owner.start(CLIPBOARD_OWNER, {mode, target, bytes});
         ASSERT_TRUE(owner.waitForReadyRead(10000)) << owner.readAllStandardError().toStdString();
         ASSERT_EQ(owner.readLine().trimmed(), "ready");
     }
@@ -119,6 +125,51 @@ TEST_F(ClipboardTest, PasteTakesTextInEveryFormAndKeepsTheBoxWhenTheOwnerFails) 
             EXPECT_EQ(busyWhileSet, k.busy);
         }
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored after the command";
+        owner.kill();
+        owner.waitForFinished();
+    }
+}
+
+// Text whose characters all have a Windows-1252 byte comes from another program in one byte a
+// character, a long one sent in parts too, and the box shows the same text as ever; a text with
+// a character beyond those stays UTF-16.
+TEST_F(ClipboardTest, TextThatFitsInOneByteACharacterComesSoAndShowsTheSame) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string line = "Price: 5 \xE2\x82\xAC, \xE2\x80\x9Cquoted\xE2\x80\x9D\n";
+    std::string longText;
+    while (longText.size() < (std::size_t{10} << 20)) longText += line;
+    const QString longFile = folder.filePath("long.txt");
+    std::ofstream(longFile.toStdString(), std::ios::binary) << longText;
+    std::u16string longShown;
+    for (std::size_t k = 0; k < longText.size(); k += line.size()) {
+        longShown += u"Price: 5 \u20AC, \u201Cquoted\u201D\r\n";
+    }
+    struct Case {
+        const char* mode;
+        const char* target;
+        QString bytes;
+        std::u16string shown;
+        bool narrow;
+    } cases[] = {
+        {"answer", "UTF8_STRING", QString::fromStdString(Hex(line + "next")),
+         u"Price: 5 \u20AC, \u201Cquoted\u201D\r\nnext", true},
+        {"answer", "STRING", QString::fromStdString(Hex("caf\xE9\r")), u"caf\u00E9\r\n", true},
+        {"parts", "UTF8_STRING", "@" + longFile, longShown, true},
+        {"answer", "UTF8_STRING", QString::fromStdString(Hex("\xC5\x82 \xE2\x82\xAC")),
+         u"\u0142 \u20AC", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.mode) + " " + k.target);
+        OwnArgument(k.mode, k.target, k.bytes);
+        const X11Clipboard::Result content = X11Clipboard::Read(nullptr, {});
+        EXPECT_EQ(content.narrow.has_value(), k.narrow);
+        EXPECT_EQ(content.text.has_value(), !k.narrow);
+        window.SetText(u"before");
+        Press("Command7");
+        EXPECT_TRUE(window.Text() == k.shown)
+            << U8(window.Text().substr(0, 80)) << " (" << window.Text().size() << " characters)";
+        EXPECT_TRUE(form.LatestResult().empty());
         owner.kill();
         owner.waitForFinished();
     }

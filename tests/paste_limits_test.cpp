@@ -242,7 +242,8 @@ std::vector<std::string> PasteInChild(const AttackCase& c) {
             }
         },
         c.limits);
-    fields.push_back(NameOf(result.text ? std::nullopt : std::optional(result.failure)));
+    fields.push_back(
+        NameOf(result.text || result.narrow ? std::nullopt : std::optional(result.failure)));
     fields.push_back(std::to_string(MillisecondsSince(start)));
     fields.push_back(std::to_string(shape.value_or(Qt::ArrowCursor)));
     user.Join();
@@ -387,10 +388,12 @@ TEST(PasteLimit, TakesUpToTheLimitAndNoMore) {
         ASSERT_TRUE(owner.Said("ready"));
         const X11Clipboard::Result result = X11Clipboard::Read(
             nullptr, {}, {X11Clipboard::kStallLimit, milliseconds(10000), k.limit});
-        EXPECT_EQ(NameOf(result.text ? std::nullopt : std::optional(result.failure)),
+        // ASCII text comes in one byte a character.
+        EXPECT_EQ(NameOf(result.narrow ? std::nullopt : std::optional(result.failure)),
                   std::string(k.result));
-        if (result.text) {
-            EXPECT_EQ(result.text->size(), text.size());
+        EXPECT_FALSE(result.text.has_value());
+        if (result.narrow) {
+            EXPECT_EQ(result.narrow->size(), text.size());
         }
     }
 }

@@ -2,6 +2,8 @@
 #include "ClipboardFormats.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "Utf8Text.h"
@@ -96,6 +98,135 @@ std::optional<Text> FromCompoundText(std::string_view bytes) {
     return result;
 }
 
+// The second byte a UTF-8 lead byte allows (the others are always 0x80 to 0xBF) and how many
+// bytes its sequence has, 0 for a byte that starts none: the rules Utf8Text::Read reads by, so
+// that what is well-formed here is well-formed there.
+struct Lead {
+    unsigned char length, low, high;
+};
+constexpr Lead LeadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+// Whether eight bytes are plain ASCII: none from 0x80 on, no CR, no LF.
+bool IsPlain(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    return (w & kHighs) == 0 && !hasZero(w ^ (kOnes * '\n')) && !hasZero(w ^ (kOnes * '\r'));
+}
+
+// Whether bytes are UTF-8 throughout.
+bool IsUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t k = 0, n = bytes.size(); k < n;) {
+        if (p[k] < 0x80) {
+            ++k;
+            continue;
+        }
+        const Lead lead = LeadOf(p[k]);
+        if (lead.length == 0 || n - k < lead.length) return false;
+        if (p[k + 1] < lead.low || p[k + 1] > lead.high) return false;
+        for (std::size_t j = 2; j < lead.length; ++j) {
+            if ((p[k + j] & 0xC0) != 0x80) return false;
+        }
+        k += lead.length;
+    }
+    return true;
+}
+
+enum class Outcome { kFits, kNoByte, kIllFormed };
+
+// How often, in bytes read, a conversion tells its caller how far it has come.
+constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+
+// Goes through the characters of bytes in coding (UTF-8, Latin-1 or Windows-1252), handing sink
+// runs of plain ASCII whole (Run), each other character's Windows-1252 byte (Byte) and each line
+// break (Break), and how far it has read now and then (Passed). Stops at the first character
+// without a byte or the first ill-formed UTF-8.
+template <typename Sink>
+Outcome Walk(std::string_view bytes, Coding coding, Sink& sink) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    bool afterCr = false;
+    std::size_t k = 0, tell = kReleaseStep;
+    while (k < n) {
+        if (k >= tell) {
+            sink.Passed(k);
+            tell = k + kReleaseStep;
+        }
+        // A run of plain ASCII, eight bytes at a time and then to its end (a line's).
+        std::size_t run = k;
+        for (std::uint64_t w; n - run >= 8; run += 8) {
+            std::memcpy(&w, p + run, 8);
+            if (!IsPlain(w)) break;
+        }
+        while (run < n && p[run] < 0x80 && p[run] != '\r' && p[run] != '\n') ++run;
+        if (run > k) {
+            sink.Run(bytes.data() + k, run - k);
+            k = run;
+            afterCr = false;
+            continue;
+        }
+        const unsigned char b = p[k];
+        if (b == '\r' || b == '\n') {
+            if (b == '\r' || !afterCr) sink.Break();
+            afterCr = b == '\r';
+            ++k;
+            continue;
+        }
+        afterCr = false;
+        char32_t c = b;
+        std::size_t length = 1;
+        if (b >= 0x80 && coding == Coding::Utf8) {
+            const Lead lead = LeadOf(b);
+            if (lead.length == 0 || n - k < lead.length) return Outcome::kIllFormed;
+            if (p[k + 1] < lead.low || p[k + 1] > lead.high) return Outcome::kIllFormed;
+            c = b & (0x7Fu >> lead.length);
+            for (std::size_t j = 1; j < lead.length; ++j) {
+                if (j > 1 && (p[k + j] & 0xC0) != 0x80) return Outcome::kIllFormed;
+                c = c << 6 | (p[k + j] & 0x3Fu);
+            }
+            length = lead.length;
+        } else if (coding == Coding::Windows1252) {
+            c = Windows1252::ToChar(b);
+        }
+        if (c > 0xFFFF || Windows1252::kCharToByte[c] == Windows1252::kNoByte) {
+            return Outcome::kNoByte;
+        }
+        sink.Byte(static_cast<char>(Windows1252::kCharToByte[c]));
+        k += length;
+    }
+    sink.Passed(n);
+    return Outcome::kFits;
+}
+
+struct Measure {
+    std::size_t length = 0;
+    void Run(const char*, std::size_t n) { length += n; }
+    void Byte(char) { ++length; }
+    void Break() { length += 2; }
+    void Passed(std::size_t) {}
+};
+
+struct Write {
+    std::string& out;
+    const std::function<void(std::size_t)>& release;
+    std::size_t offset;  // of the bytes walked within the caller's
+    void Run(const char* p, std::size_t n) { out.append(p, n); }
+    void Byte(char b) { out.push_back(b); }
+    void Break() { out.append("\r\n", 2); }
+    void Passed(std::size_t k) {
+        if (release) release(offset + k);
+    }
+};
+
 }  // namespace
 
 std::optional<Coding> CodingOfType(std::string_view type) {
@@ -142,6 +273,53 @@ std::optional<Text> Decode(std::string_view bytes, Coding coding) {
             break;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Narrow(std::string_view bytes, Coding coding,
+                                  const std::function<void(std::size_t)>& release) {
+    if (coding != Coding::Utf8 && coding != Coding::Latin1 && coding != Coding::Windows1252 &&
+        coding != Coding::Utf8OrWindows1252) {
+        return std::nullopt;
+    }
+    // As Decode reads them: a C string's terminator is not text, a UTF-8 mark is a signature.
+    if (!bytes.empty() && bytes.back() == 0) bytes.remove_suffix(1);
+    const bool marked = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    Coding as = coding == Coding::Utf8OrWindows1252 ? Coding::Utf8 : coding;
+    std::size_t skip = as == Coding::Utf8 && marked ? 3 : 0;
+    Measure measure;
+    Outcome outcome = Walk(bytes.substr(skip), as, measure);
+    if (coding == Coding::Utf8OrWindows1252 &&
+        (outcome == Outcome::kIllFormed ||
+         (outcome == Outcome::kNoByte && !IsUtf8(bytes.substr(skip))))) {
+        // Not UTF-8, so Windows-1252 (whose every byte has a character), past a mark all the same.
+        as = Coding::Windows1252;
+        skip = marked ? 3 : 0;
+        measure = {};
+        outcome = Walk(bytes.substr(skip), as, measure);
+    }
+    if (outcome != Outcome::kFits) return std::nullopt;
+    std::string out;
+    out.reserve(measure.length);
+    Write write{out, release, skip};
+    Walk(bytes.substr(skip), as, write);
+    return out;
+}
+
+std::optional<std::string> Narrow(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        if (c == u'\r' || c == u'\n') {
+            out.append("\r\n", 2);
+            if (c == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+            continue;
+        }
+        const std::int16_t b = Windows1252::kCharToByte[c];
+        if (b == Windows1252::kNoByte) return std::nullopt;
+        out.push_back(static_cast<char>(b));
+    }
+    return out;
 }
 
 }  // namespace ClipboardFormats

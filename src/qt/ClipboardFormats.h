@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,19 @@ struct Text {
     std::size_t badBytes = 0;
 };
 std::optional<Text> Decode(std::string_view bytes, Coding coding);
+
+// The same text in one byte a character, as the box holds most text: each character's
+// Windows-1252 byte, and every line break (CR LF, a lone CR, a lone LF) as CR LF, as Paste hands
+// text over. Nothing when a character has no such byte (U+FFFD included, so UTF-8 that breaks the
+// rules stays with Decode), and for UTF-16 and compound text, which only Decode reads (the text
+// overload takes what Decode gives).
+//
+// The bytes are read twice, first to learn that the text fits and how long it is, so that the
+// result is set aside once and never grows. Only then, as the result is written, release(n) is
+// told from time to time that the first n bytes will not be read again: a caller holding a long
+// text can give their memory back while the result takes its place.
+std::optional<std::string> Narrow(std::string_view bytes, Coding coding,
+                                  const std::function<void(std::size_t)>& release = {});
+std::optional<std::string> Narrow(std::u16string_view text);
 
 }  // namespace ClipboardFormats

@@ -260,11 +260,13 @@ ClipboardContent QtFormWindow::ClipboardText() {
         try {
             content.text = Utf16::ToCrLf(U16StringOf(clipboard->text()));
         } catch (const std::bad_alloc&) {
-            content = {std::nullopt, ClipboardFailure::kTooLarge, 0};
+            content = ClipboardContent{};
+            content.failure = ClipboardFailure::kTooLarge;
         }
     }
     // What remains is putting it in the box.
     if (content.text) BusyCursor::ShowFor(CommandWork::Pasted(content.text->size()));
+    if (content.narrow) BusyCursor::ShowFor(CommandWork::Pasted(content.narrow->size()));
     return content;
 }
 

@@ -2,6 +2,7 @@
 #include "X11Clipboard.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,11 +114,108 @@ std::vector<xcb_window_t> ProgramWindows() {
     return windows;
 }
 
+// Bytes as the owner sends them, in memory mapped for them alone. Growing moves the pages instead
+// of copying them, so that a long text is never held twice while it comes; and the part a
+// conversion has read can be given back at once (Release), so that the text it becomes takes its
+// place rather than adding to it.
+class Received {
+  public:
+    Received() = default;
+    Received(Received&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)),
+          released_(std::exchange(other.released_, 0)) {}
+    Received& operator=(Received&& other) noexcept {
+        if (this != &other) {
+            Free();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+            released_ = std::exchange(other.released_, 0);
+        }
+        return *this;
+    }
+    Received(const Received&) = delete;
+    Received& operator=(const Received&) = delete;
+    ~Received() { Free(); }
+
+    // Throws std::bad_alloc when no room can be had.
+    void Append(const char* bytes, std::size_t n) {
+        if (n == 0) return;
+        if (n > capacity_ - size_) Grow(size_ + n);
+        std::memcpy(data_ + size_, bytes, n);
+        size_ += n;
+    }
+    std::string_view View() const { return {data_, size_}; }
+    std::size_t size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+    // The first n bytes will not be read again: their whole pages go back to the system.
+    void Release(std::size_t n) {
+        const std::size_t end = std::min(n, size_) / Page() * Page();
+        if (end <= released_) return;
+        madvise(data_ + released_, end - released_, MADV_DONTNEED);
+        released_ = end;
+    }
+
+    void Free() {
+        if (data_) munmap(data_, capacity_);
+        data_ = nullptr;
+        size_ = capacity_ = released_ = 0;
+    }
+
+  private:
+    static std::size_t Page() {
+        static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        return page;
+    }
+
+    // Room for need bytes at least: twice what there was, so that a long transfer remaps its
+    // pages a few dozen times in all. Untouched room costs address space only.
+    void Grow(std::size_t need) {
+        if (need < size_) throw std::bad_alloc();  // overflowed
+        std::size_t room = std::max({need, capacity_ * 2, std::size_t{64} << 10});
+        room = (room + Page() - 1) / Page() * Page();
+        void* grown =
+            data_ ? mremap(data_, capacity_, room, MREMAP_MAYMOVE)
+                  : mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = room;
+        // In 2 MiB pages where the system allows: a page fault for every 4 KiB of a long text
+        // costs more than copying it on a virtual machine.
+        madvise(data_, capacity_, MADV_HUGEPAGE);
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0, released_ = 0;
+};
+
 struct Reply {
     enum class Kind { Data, Refused, Failed } kind = Kind::Failed;
     xcb_atom_t type = XCB_ATOM_NONE;
-    std::string bytes;
+    Received bytes;
 };
+
+Result TextResult(std::u16string text) {
+    Result result;
+    result.text = std::move(text);
+    return result;
+}
+
+Result NarrowResult(std::string&& text) {
+    Result result;
+    result.narrow = std::move(text);
+    return result;
+}
+
+Result FailedResult(Failure failure, std::size_t limit) {
+    Result result;
+    result.failure = failure;
+    result.limit = limit;
+    return result;
+}
 
 class Reader {
   public:
@@ -158,7 +257,7 @@ class Reader {
         auto owner = Own(
             xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
         if (!owner) return Failed();
-        if (owner->owner == XCB_WINDOW_NONE) return {u""};
+        if (owner->owner == XCB_WINDOW_NONE) return TextResult(u"");
         // An owner that ends mid-answer takes its windows with it: no need to wait out its
         // silence.
         owner_ = owner->owner;
@@ -177,7 +276,7 @@ class Reader {
             }
         } else {
             std::vector<xcb_atom_t> atoms(list.bytes.size() / 4);
-            std::copy_n(list.bytes.data(), list.bytes.size(),
+            std::copy_n(list.bytes.View().data(), list.bytes.size(),
                         reinterpret_cast<char*>(atoms.data()));
             for (std::size_t k = 0; k < kFormCount; ++k) {
                 offered[k] = std::find(atoms.begin(), atoms.end(), formAtoms_[k]) != atoms.end();
@@ -202,17 +301,29 @@ class Reader {
             std::optional<Coding> coding = kForms[k].coding;
             if (*coding == Coding::ByType) coding = CodingOfAtom(reply.type);
             if (!coding) continue;
+            // Text that fits in one byte a character (most does) is read so, its bytes given
+            // back as its characters are written.
+            std::optional<std::string> narrow = ClipboardFormats::Narrow(
+                reply.bytes.View(), *coding, [&](std::size_t n) { reply.bytes.Release(n); });
+            if (narrow) return NarrowResult(std::move(*narrow));
             std::optional<ClipboardFormats::Text> text =
-                ClipboardFormats::Decode(reply.bytes, *coding);
-            reply.bytes = std::string();  // its memory for the text's line breaks
+                ClipboardFormats::Decode(reply.bytes.View(), *coding);
+            reply.bytes.Free();  // its memory for the text's line breaks
             if (!text) continue;
-            if (text->badBytes == 0) return {Utf16::ToCrLf(text->text)};
+            if (text->badBytes == 0) {
+                // Forms read only as UTF-16 may hold such text too.
+                if (*coding == Coding::Utf16 || *coding == Coding::CompoundText) {
+                    narrow = ClipboardFormats::Narrow(text->text);
+                    if (narrow) return NarrowResult(std::move(*narrow));
+                }
+                return TextResult(Utf16::ToCrLf(text->text));
+            }
             if (!illFormed) illFormed = std::move(text->text);
         }
-        if (illFormed) return {Utf16::ToCrLf(*illFormed)};
+        if (illFormed) return TextResult(Utf16::ToCrLf(*illFormed));
         failure_ = Failure::kUnreadable;
         if (holdsText) return Failed();
-        return {u""};
+        return TextResult(u"");
     }
 
     ~Reader() {
@@ -221,7 +332,7 @@ class Reader {
 
   private:
     Result Failed() const {
-        return {std::nullopt, failure_, failure_ == Failure::kTooLarge ? most_ : 0};
+        return FailedResult(failure_, failure_ == Failure::kTooLarge ? most_ : 0);
     }
 
     std::optional<Coding> CodingOfAtom(xcb_atom_t type) const {
@@ -279,7 +390,7 @@ class Reader {
             out.kind = Reply::Kind::Refused;
             return out;
         }
-        if (!TakeProperty(out.type, out.bytes, most_)) return out;
+        if (!TakeProperty(out.type, out.bytes)) return out;
         if (out.type != incr_) {
             out.kind = Reply::Kind::Data;
             return out;
@@ -291,13 +402,13 @@ class Reader {
         // goes only to what has come.
         if (out.bytes.size() >= 4) {
             std::uint32_t announced;
-            std::copy_n(out.bytes.data(), 4, reinterpret_cast<char*>(&announced));
+            std::copy_n(out.bytes.View().data(), 4, reinterpret_cast<char*>(&announced));
             if (announced > most_) {
                 failure_ = Failure::kTooLarge;
                 return out;
             }
         }
-        out.bytes.clear();
+        out.bytes.Clear();
         lastData_ = Clock::now();
         for (;;) {
             auto changed = WaitFor([&](const xcb_generic_event_t* e) {
@@ -308,23 +419,22 @@ class Reader {
             });
             if (!changed) return out;
             xcb_atom_t type;
-            std::string part;
-            if (!TakeProperty(type, part, most_ - out.bytes.size())) return out;
+            const std::size_t before = out.bytes.size();
+            if (!TakeProperty(type, out.bytes)) return out;
             // A notice older than the last take finds the property gone: not a part.
             if (type == XCB_ATOM_NONE) continue;
-            if (part.empty()) break;
+            if (out.bytes.size() == before) break;
             lastData_ = Clock::now();
             out.type = type;
-            out.bytes += part;
         }
         out.kind = Reply::Kind::Data;
         return out;
     }
 
-    // Reads and deletes the property, which may hold room bytes at most; false on an X error or
-    // when it holds more (failure_ says which).
-    bool TakeProperty(xcb_atom_t& type, std::string& bytes, std::size_t room) {
-        bytes.clear();
+    // Reads and deletes the property, adding its bytes to bytes, which may then hold the read's
+    // limit at most; false on an X error or when they would hold more (failure_ says which).
+    bool TakeProperty(xcb_atom_t& type, Received& bytes) {
+        const std::size_t room = most_;
         type = XCB_ATOM_NONE;
         std::uint32_t offset = 0;
         for (;;) {
@@ -345,7 +455,7 @@ class Reader {
                 failure_ = Failure::kTooLarge;
                 return false;
             }
-            bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+            bytes.Append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
             if (reply->bytes_after == 0 || length == 0 || length % 4 != 0) break;
             offset += static_cast<std::uint32_t>(length / 4);
         }
@@ -432,7 +542,7 @@ Result Read(const char* display, const std::function<void()>& slow, const Limits
             if (reader.Open()) result = reader.Read();
         } catch (const std::bad_alloc&) {
             // Within the limit, yet more than the memory at hand just now.
-            result = {std::nullopt, Failure::kTooLarge, 0};
+            result = FailedResult(Failure::kTooLarge, 0);
         }
     }
     xcb_disconnect(c);

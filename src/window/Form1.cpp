@@ -270,8 +270,8 @@ std::u16string Form1::NothingToSaveMessage() const {
 
 void Form1::Command7_Click() {
     try {
-        const ClipboardContent pasted = window_.ClipboardText();
-        if (!pasted.text) {
+        ClipboardContent pasted = window_.ClipboardText();
+        if (!pasted.text && !pasted.narrow) {
             // Only a clipboard without text empties the box; one that failed to hand its text
             // over must not cost the user what the box holds.
             switch (pasted.failure) {
@@ -294,7 +294,11 @@ void Form1::Command7_Click() {
             }
             return;
         }
-        window_.SetText(*pasted.text);
+        if (pasted.narrow) {
+            window_.TakeNarrowText(std::move(*pasted.narrow));
+        } else {
+            window_.SetText(*pasted.text);
+        }
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for pasting this text. The text box is unchanged.",
                     u"Paste error");

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace LargeTextIndex {
 
 // The first tab or wide character of chars from `from` on, before end; end when there is none.
 std::size_t NextSpecial(const char16_t* chars, std::size_t from, std::size_t end);
+// The same in Windows-1252 bytes, where only a tab is special.
+std::size_t NextSpecial(const char* bytes, std::size_t from, std::size_t end);
+
+// The Windows-1252 bytes of a text whose every character has one (LargeText::Fits).
+std::string NarrowOf(std::u16string_view fitting);
 
 }  // namespace LargeTextIndex

@@ -375,29 +375,60 @@ std::u16string LargeText::Edit::Removed() const {
     return std::u16string(removed.rbegin(), removed.rend());
 }
 
+namespace {
+
+// Room for n elements, growing by doubling so that repeated edits stay linear; may throw, and
+// then changes nothing.
+template <class Container>
+void Reserve(Container& c, std::size_t n) {
+    if (c.capacity() < n) c.reserve(std::max(n, 2 * c.capacity()));
+}
+
+}  // namespace
+
 void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
                         Caret caretBefore, Caret caretAfter, EditKind kind) {
     if (from == to && replacement.empty()) return;
-    lastWasWhole_ = false;
+    // Everything the edit needs is made before anything changes, so that running out of memory
+    // leaves the text, its index and the history as they were.
     std::u16string removed = Slice(from, to);
+    enum class Join { None, Typing, DeleteForward, DeleteBackward } join = Join::None;
+    if (mayJoin_ && done_ > 0 && kind != EditKind::Other && history_[done_ - 1].kind == kind) {
+        const Edit& last = history_[done_ - 1];
+        if (kind == EditKind::Typing && from == to && last.at + last.inserted.size() == from) {
+            join = Join::Typing;
+        } else if (kind == EditKind::DeleteForward && replacement.empty() &&
+                   last.inserted.empty() && from == last.at) {
+            join = Join::DeleteForward;
+        } else if (kind == EditKind::DeleteBackward && replacement.empty() &&
+                   last.inserted.empty() && to == last.at) {
+            join = Join::DeleteBackward;
+        }
+    }
+    std::u16string inserted;
+    if (join == Join::None) {
+        inserted = replacement;
+        Reserve(history_, done_ + 1);
+    } else {
+        Edit& last = history_[done_ - 1];
+        Reserve(last.inserted, last.inserted.size() + replacement.size());
+        Reserve(last.removed, last.removed.size() + removed.size());
+    }
     Splice(from, to - from, replacement);
+    lastWasWhole_ = false;
     history_.resize(done_);  // an edit after undoing drops what could have been redone
 
-    if (mayJoin_ && done_ > 0 && kind != EditKind::Other && history_.back().kind == kind) {
-        Edit& last = history_.back();
-        if (kind == EditKind::Typing && from == to && last.at + last.inserted.size() == from) {
-            last.inserted.append(replacement);
-            last.after = caretAfter;
+    switch (join) {
+        case Join::Typing:
+            history_.back().inserted.append(replacement);
+            history_.back().after = caretAfter;
             return;
-        }
-        if (kind == EditKind::DeleteForward && replacement.empty() && last.inserted.empty() &&
-            from == last.at) {
-            last.removed += removed;
-            last.after = caretAfter;
+        case Join::DeleteForward:
+            history_.back().removed += removed;
+            history_.back().after = caretAfter;
             return;
-        }
-        if (kind == EditKind::DeleteBackward && replacement.empty() && last.inserted.empty() &&
-            to == last.at) {
+        case Join::DeleteBackward: {
+            Edit& last = history_.back();
             if (!last.removedBackwards) {
                 std::reverse(last.removed.begin(), last.removed.end());
                 last.removedBackwards = true;
@@ -407,15 +438,11 @@ void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view re
             last.after = caretAfter;
             return;
         }
+        case Join::None:
+            break;
     }
-    history_.push_back({from,
-                        std::move(removed),
-                        std::u16string(replacement),
-                        caretBefore,
-                        caretAfter,
-                        kind,
-                        false,
-                        {}});
+    history_.push_back(
+        {from, std::move(removed), std::move(inserted), caretBefore, caretAfter, kind, false, {}});
     done_ = history_.size();
     mayJoin_ = kind != EditKind::Other;
 }
@@ -462,7 +489,18 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
     }
     const std::size_t firstIndex = static_cast<std::size_t>(first - lineStarts_.begin());
     const std::size_t lastIndex = static_cast<std::size_t>(last - lineStarts_.begin());
-    const auto tail = lineStarts_.erase(first, last);
+    // Room first: nothing below allocates, so that nothing is left half done.
+    const std::size_t lineCount = lineStarts_.size() - (lastIndex - firstIndex) + added.size();
+    Reserve(lineStarts_, lineCount);
+    Reserve(lineSpecials_, lineCount);
+    if (text_.narrow) {
+        Reserve(text_.bytes, text_.bytes.size() - removed + bytes.size());
+    } else {
+        Reserve(text_.chars, text_.chars.size() - removed + inserted.size());
+    }
+    const auto tail =
+        lineStarts_.erase(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                          lineStarts_.begin() + static_cast<std::ptrdiff_t>(lastIndex));
     for (auto it = tail; it != lineStarts_.end(); ++it) *it = *it - removed + inserted.size();
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex), added.begin(),
                        added.end());

@@ -102,7 +102,7 @@ void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool j
     Lines lines;
     // Base64 lines have their breaks made LF here, and every character has its byte.
     const bool indexed = lineLength != 0 && IndexLines(text, lineLength, lines);
-    Store lf = StoreOf(std::move(text));
+    Store lf = StoreOf(std::move(text), indexed);
     ReplaceWhole(lf, indexed ? &lines : nullptr, caretBefore, join);
 }
 
@@ -477,8 +477,8 @@ LargeText::Caret LargeText::Redo() {
 
 void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view inserted) {
     // A character without a byte widens the text first, before anything else changes.
-    if (text_.narrow && !Fits(inserted)) Widen();
-    const std::string bytes = text_.narrow ? LargeTextIndex::NarrowOf(inserted) : std::string();
+    std::string bytes;
+    if (text_.narrow && !LargeTextIndex::Narrow(inserted, bytes)) Widen();
     // Lines that started inside the removed characters go; those after them move.
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), at);
     const auto last = std::upper_bound(first, lineStarts_.end(), at + removed);

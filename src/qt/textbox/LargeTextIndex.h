@@ -13,7 +13,8 @@ std::size_t NextSpecial(const char16_t* chars, std::size_t from, std::size_t end
 // The same in Windows-1252 bytes, where only a tab is special.
 std::size_t NextSpecial(const char* bytes, std::size_t from, std::size_t end);
 
-// The Windows-1252 bytes of a text whose every character has one (LargeText::Fits).
-std::string NarrowOf(std::u16string_view fitting);
+// Appends the Windows-1252 bytes of text to bytes; false, bytes then unfinished, when a
+// character has none.
+bool Narrow(std::u16string_view text, std::string& bytes);
 
 }  // namespace LargeTextIndex

@@ -167,7 +167,8 @@ class LargeText {
     };
     // A UTF-16 text (any breaks) in the form it fits, and Windows-1252 bytes; breaks made LF.
     static Store StoreOf(std::u16string_view text);
-    static Store StoreOf(std::u16string&& text);
+    // lf: the breaks are LF already.
+    static Store StoreOf(std::u16string&& text, bool lf = false);
     static Store StoreOf(std::string&& bytes);
 
     struct Edit {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "ControlTable.h"
 #include "Form1.h"
@@ -96,6 +98,26 @@ TEST_F(QtWindowTest, TextContractKeepsNoBreakSpacesAndUsesCrLf) {
     QTest::keyClick(Box(), Qt::Key_Return);
     QTest::keyClicks(Box(), "z");
     EXPECT_EQ(window.Text(), u"x\u00A0y\r\nz");
+}
+
+TEST_F(QtWindowTest, NarrowTextsFromACommandAreOneUndoStep) {
+    // Windows-1252 bytes go in and come out without UTF-16 between; what one command puts in
+    // is one step for Ctrl+Z, as with UTF-16 texts.
+    window.SetText(u"typed \u20AC");
+    ASSERT_EQ(window.NarrowText(), "typed \x80");
+    window.RunCommand([&] {
+        window.TakeNarrowText("decoded\rtext");
+        window.TakeNarrowLines("QUJD\nQQ\n", 4);
+    });
+    EXPECT_EQ(window.NarrowText(), "QUJD\r\nQQ\r\n");
+    EXPECT_EQ(window.Text(), u"QUJD\r\nQQ\r\n");
+    EXPECT_EQ(Box()->blockCount(), 3);
+    Box()->undo();
+    EXPECT_EQ(window.Text(), u"typed \u20AC");
+    window.TakeNarrowText("\x93quoted\x94\n");
+    EXPECT_EQ(window.Text(), u"\u201Cquoted\u201D\r\n");
+    window.SetText(u"\u0416");
+    EXPECT_EQ(window.NarrowText(), std::nullopt);
 }
 
 TEST_F(QtWindowTest, EncodeErrorShowsOneMessageAndKeepsTheText) {

@@ -32,19 +32,19 @@ TEST(LargeTextWholeStep, UndoesToTheTextBeforeAndKeepsTheEditsBefore) {
     text.ReplaceAll(u"first\r\nresult", {6, 6}, false);
     // A second replacement of the same command joins its step.
     text.ReplaceAll(u"final", {0, 0}, true);
-    EXPECT_EQ(text.Chars(), u"final");
+    EXPECT_EQ(CharsOf(text), u"final");
     EXPECT_EQ(text.Undo().position, 6u);
-    EXPECT_EQ(text.Chars(), u"typed!");
+    EXPECT_EQ(CharsOf(text), u"typed!");
     EXPECT_EQ(text.LineCount(), 1u);
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"typed");
+    EXPECT_EQ(CharsOf(text), u"typed");
     text.Redo();
     text.Redo();
-    EXPECT_EQ(text.Chars(), u"final");
+    EXPECT_EQ(CharsOf(text), u"final");
     // A new command's step drops the one before and what came before it: one old text is held.
     text.ReplaceAll(u"next", {0, 0}, false);
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"final");
+    EXPECT_EQ(CharsOf(text), u"final");
     EXPECT_FALSE(text.CanUndo());
 }
 
@@ -57,12 +57,12 @@ TEST(LargeTextWholeStep, AnOldTextOverTheBudgetIsNotKept) {
     text.Assign(std::u16string(LargeText::kWholeStepBudget + 1, u'y'));
     text.ReplaceAll(u"working", {0, 0}, false);
     text.ReplaceAll(u"done", {0, 0}, true);
-    EXPECT_EQ(text.Chars(), u"done");
+    EXPECT_EQ(CharsOf(text), u"done");
     EXPECT_FALSE(text.CanUndo());
     text.ReplaceAll(u"again", {0, 0}, false);
     ASSERT_TRUE(text.CanUndo());
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"done");
+    EXPECT_EQ(CharsOf(text), u"done");
 }
 
 // ---- Encode's lines, laid out from their shape ---------------------------------------------
@@ -83,7 +83,7 @@ TEST(LargeTextKnownLines, TheShapeGivesTheTextAndIndexThatReadingItWouldGive) {
         read.ReplaceAllOwned(std::u16string(given), {}, false);
         shaped.ReplaceAllOwned(std::u16string(given), {}, false, lineLength);
         const std::string what = std::to_string(given.size()) + " in " + std::to_string(lineLength);
-        EXPECT_EQ(shaped.Chars(), read.Chars()) << what;
+        EXPECT_EQ(CharsOf(shaped), CharsOf(read)) << what;
         ASSERT_EQ(shaped.LineCount(), read.LineCount()) << what;
         for (std::size_t line = 0; line < read.LineCount(); ++line) {
             EXPECT_EQ(shaped.LineStart(line), read.LineStart(line)) << what << " line " << line;
@@ -174,7 +174,7 @@ TEST(LargeTextCells, RowsHoldTogetherThroughEditsAsIfBuiltAfresh) {
         const std::size_t to = std::min(text.Size(), from + random() % 6);
         text.Replace(from, to, randomText(random() % 5), {}, {});
         LargeText fresh;
-        fresh.Assign(text.Chars());
+        fresh.Assign(CharsOf(text));
         fresh.SetColumns(columns);
         const std::vector<LargeText::Row> rows = Rows(text);
         ASSERT_EQ(rows.size(), fresh.RowCount()) << round;

@@ -54,7 +54,7 @@ std::vector<ModelRow> ModelRows(const std::u16string& lf, std::size_t columns) {
 }
 
 void ExpectRowsMatchModel(const LargeText& text, std::size_t columns) {
-    const std::vector<ModelRow> model = ModelRows(text.Chars(), columns);
+    const std::vector<ModelRow> model = ModelRows(CharsOf(text), columns);
     ASSERT_EQ(text.RowCount(), model.size());
     for (std::size_t r = 0; r < model.size(); ++r) {
         const LargeText::Row row = text.RowAt(r);
@@ -87,14 +87,14 @@ TEST(LargeText, LineBreaksOfEveryKindBecomeOneAndComeBackAsCrLf) {
     for (const auto& c : cases) {
         LargeText text;
         text.Assign(c.given);
-        EXPECT_EQ(text.Chars(), c.lf) << U8(c.given);
+        EXPECT_EQ(CharsOf(text), c.lf) << U8(c.given);
         EXPECT_EQ(text.WithCrLf(), c.crlf) << U8(c.given);
         EXPECT_EQ(text.LineCount(), c.lines) << U8(c.given);
         EXPECT_EQ(Utf16::ToLf(c.given), c.lf) << U8(c.given);
         // A text handed over whole has its breaks changed where it lies.
         LargeText owned;
         owned.AssignOwned(std::u16string(c.given));
-        EXPECT_EQ(owned.Chars(), c.lf) << U8(c.given);
+        EXPECT_EQ(CharsOf(owned), c.lf) << U8(c.given);
     }
     // Long enough for the vector scans, with breaks at every offset of their blocks.
     std::u16string given, lf;
@@ -106,11 +106,11 @@ TEST(LargeText, LineBreaksOfEveryKindBecomeOneAndComeBackAsCrLf) {
     }
     LargeText text;
     text.Assign(given);
-    EXPECT_EQ(text.Chars(), lf);
+    EXPECT_EQ(CharsOf(text), lf);
     EXPECT_EQ(text.LineCount(), 301u);
     LargeText owned;
     owned.AssignOwned(std::move(given));
-    EXPECT_EQ(owned.Chars(), lf);
+    EXPECT_EQ(CharsOf(owned), lf);
     EXPECT_EQ(owned.LineCount(), 301u);
 }
 
@@ -154,7 +154,7 @@ TEST(LargeText, EditsKeepTheLineIndexAsIfBuiltAfresh) {
         const std::u16string& piece = pieces[random() % std::size(pieces)];
         text.Replace(from, to, piece, {}, {});
         model.replace(from, to - from, piece);
-        ASSERT_EQ(text.Chars(), model);
+        ASSERT_EQ(CharsOf(text), model);
         LargeText fresh;
         fresh.Assign(model);
         ASSERT_EQ(text.LineCount(), fresh.LineCount()) << round;
@@ -172,25 +172,25 @@ TEST(LargeText, UndoAndRedoWalkEveryEditBackAndForth) {
     std::mt19937 random(99);
     LargeText text;
     text.Assign(u"start\ntext");
-    std::vector<std::u16string> states{text.Chars()};
+    std::vector<std::u16string> states{CharsOf(text)};
     using Kind = LargeText::EditKind;
     for (int k = 0; k < 60; ++k) {
         const std::size_t size = text.Size();
         const std::size_t from = random() % (size + 1);
         const std::size_t to = std::min(size, from + random() % 3);
         text.Replace(from, to, k % 2 ? u"\nnew" : u"", {from, from}, {from, from}, Kind::Other);
-        if (text.Chars() != states.back()) states.push_back(text.Chars());
+        if (CharsOf(text) != states.back()) states.push_back(CharsOf(text));
     }
     for (std::size_t k = states.size() - 1; k > 0; --k) {
         ASSERT_TRUE(text.CanUndo());
         text.Undo();
-        ASSERT_EQ(text.Chars(), states[k - 1]);
+        ASSERT_EQ(CharsOf(text), states[k - 1]);
     }
     EXPECT_FALSE(text.CanUndo());
     for (std::size_t k = 1; k < states.size(); ++k) {
         ASSERT_TRUE(text.CanRedo());
         text.Redo();
-        ASSERT_EQ(text.Chars(), states[k]);
+        ASSERT_EQ(CharsOf(text), states[k]);
     }
     EXPECT_FALSE(text.CanRedo());
 }
@@ -203,27 +203,27 @@ TEST(LargeText, TypingAndDeletingRunsUndoAsOneStep) {
     for (std::size_t k = 0; k < 3; ++k) {
         text.Replace(2 + k, 2 + k, std::u16string(1, u"abc"[k]), {}, {}, Kind::Typing);
     }
-    EXPECT_EQ(text.Chars(), u"01abc23456789");
+    EXPECT_EQ(CharsOf(text), u"01abc23456789");
     for (std::size_t end = 13; end > 10; --end) {
         text.Replace(end - 1, end, u"", {}, {}, Kind::DeleteBackward);
     }
-    EXPECT_EQ(text.Chars(), u"01abc23456");
+    EXPECT_EQ(CharsOf(text), u"01abc23456");
     text.Replace(0, 1, u"", {}, {}, Kind::DeleteForward);
     text.Replace(0, 1, u"", {}, {}, Kind::DeleteForward);
-    EXPECT_EQ(text.Chars(), u"abc23456");
+    EXPECT_EQ(CharsOf(text), u"abc23456");
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"01abc23456");
+    EXPECT_EQ(CharsOf(text), u"01abc23456");
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"01abc23456789");
+    EXPECT_EQ(CharsOf(text), u"01abc23456789");
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"0123456789");
+    EXPECT_EQ(CharsOf(text), u"0123456789");
     EXPECT_FALSE(text.CanUndo());
     // A break in between (a caret move) keeps typing apart.
     text.Replace(0, 0, u"x", {}, {}, Kind::Typing);
     text.BreakUndoGroup();
     text.Replace(1, 1, u"y", {}, {}, Kind::Typing);
     text.Undo();
-    EXPECT_EQ(text.Chars(), u"x0123456789");
+    EXPECT_EQ(CharsOf(text), u"x0123456789");
 }
 
 TEST(LargeText, WordsAndSurrogatePairs) {

@@ -130,7 +130,10 @@ class TextBoxX11Test : public ::testing::Test {
             }
         }
         KeyReleases released;
-        if (!Xdotool({"key", "--clearmodifiers", keys})) return false;
+        if (!Xdotool(QStringList{"key", "--clearmodifiers"} +
+                     keys.split(' ', Qt::SkipEmptyParts))) {
+            return false;
+        }
         // Each key of each chord is let go once, after it was pressed.
         qsizetype pressed = 0;
         for (const QString& chord : keys.split(' ', Qt::SkipEmptyParts)) {
@@ -246,6 +249,38 @@ TEST_F(TextBoxX11Test, CtrlZTakesBackWhatAButtonDidToTheText) {
         // The typing before the button is still in the history.
         ASSERT_TRUE(Keys("ctrl+z"));
         EXPECT_EQ(U8(box->Text()), U8(c.given)) << c.button;
+    }
+}
+
+TEST_F(TextBoxX11Test, TypingACharacterWithoutAWindows1252ByteKeepsTheTextAndItsUndo) {
+    // A text in one byte a character, as Encode and Decode hand it over; End between the keys
+    // makes each its own step for Ctrl+Z.
+    window.TakeNarrowText("caf\xE9\r\nline two");
+    ASSERT_EQ(window.NarrowText(), "caf\xE9\r\nline two");
+    box->setSelection(4, 4);
+    box->setFocus();
+    const struct {
+        const char* keys;
+        std::u16string text;
+        bool narrow;
+    } steps[] = {
+        {"EuroSign", u"caf\u00E9\u20AC\r\nline two", true},
+        {"End", u"caf\u00E9\u20AC\r\nline two", true},
+        {"Cyrillic_zhe", u"caf\u00E9\u20AC\u0436\r\nline two", false},
+        {"ctrl+z", u"caf\u00E9\u20AC\r\nline two", false},
+        {"ctrl+z", u"caf\u00E9\r\nline two", false},
+        {"ctrl+y", u"caf\u00E9\u20AC\r\nline two", false},
+        {"ctrl+y", u"caf\u00E9\u20AC\u0436\r\nline two", false},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(Keys(step.keys));
+        EXPECT_EQ(U8(window.Text()), U8(step.text)) << step.keys;
+        EXPECT_EQ(window.NarrowText().has_value(), step.narrow) << step.keys;
+        EXPECT_EQ(box->toPlainText(), QString::fromStdU16String(step.text).replace("\r\n", "\n"))
+            << step.keys;
+    }
+    if (const auto narrow = window.NarrowText()) {
+        EXPECT_EQ(*narrow, "caf\xE9\x80\r\nline two");
     }
 }
 

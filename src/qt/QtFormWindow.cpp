@@ -175,6 +175,19 @@ void QtFormWindow::TakeLines(std::u16string&& lines, std::size_t lineLength) {
     textSetInCommand_ = inCommand_;
 }
 
+std::optional<std::string> QtFormWindow::NarrowText() const {
+    return text1_->NarrowText();
+}
+
+void QtFormWindow::TakeNarrowText(std::string&& text) {
+    TakeNarrowLines(std::move(text), 0);  // 0: no known shape, the box reads the text
+}
+
+void QtFormWindow::TakeNarrowLines(std::string&& lines, std::size_t lineLength) {
+    text1_->replaceAllNarrow(std::move(lines), inCommand_ && textSetInCommand_, lineLength);
+    textSetInCommand_ = inCommand_;
+}
+
 int QtFormWindow::WrapValue() const {
     switch (chkWrap_->checkState()) {
         case Qt::Checked:

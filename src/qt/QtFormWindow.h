@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -50,6 +51,9 @@ class QtFormWindow : public QWidget, public FormWindow, public FileInput {
     void SetText(const std::u16string& text) override;
     void TakeText(std::u16string&& text) override;
     void TakeLines(std::u16string&& lines, std::size_t lineLength) override;
+    std::optional<std::string> NarrowText() const override;
+    void TakeNarrowText(std::string&& text) override;
+    void TakeNarrowLines(std::string&& lines, std::size_t lineLength) override;
     int WrapValue() const override;
     void SetWrapValue(int value) override;
     bool Utf8Value() const override;

@@ -7,9 +7,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <string>
 
 #include "LargeTextBox.h"
 #include "QtTestApp.h"
+
+// All the characters of a text store, as UTF-16 whichever form it holds them in.
+inline std::u16string CharsOf(const LargeText& text) {
+    return text.Slice(0, text.Size());
+}
 
 class TextBoxFixture : public ::testing::Test {
   protected:

@@ -14,22 +14,26 @@
 LargeText::LargeText() : lineStarts_{0}, lineSpecials_{0} {}
 
 void LargeText::Assign(std::u16string_view text) {
-    std::u16string lf = Utf16::ToLf(text);
+    Store lf = StoreOf(text);
     Adopt(lf);
 }
 
 void LargeText::AssignOwned(std::u16string&& text) {
-    std::u16string lf = std::move(text);
-    Utf16::ToLfInPlace(lf);
+    Store lf = StoreOf(std::move(text));
     Adopt(lf);
 }
 
-void LargeText::Adopt(std::u16string& lf) {
+void LargeText::AssignNarrow(std::string&& text) {
+    Store lf = StoreOf(std::move(text));
+    Adopt(lf);
+}
+
+void LargeText::Adopt(Store& lf) {
     Lines lines = IndexOf(lf);
     Adopt(lf, lines);
 }
 
-void LargeText::Adopt(std::u16string& lf, Lines& lines) {
+void LargeText::Adopt(Store& lf, Lines& lines) {
     // The old text goes only once the new one is complete.
     TakeWhole(lf, lines);
     history_.clear();
@@ -38,19 +42,19 @@ void LargeText::Adopt(std::u16string& lf, Lines& lines) {
     lastWasWhole_ = false;
 }
 
-void LargeText::Swap(std::u16string& text, Lines& lines) noexcept {
-    text_.swap(text);
+void LargeText::Swap(Store& text, Lines& lines) noexcept {
+    text_.Swap(text);
     lineStarts_.swap(lines.starts);
     lineSpecials_.swap(lines.specials);
     rowsStale_ = true;
 }
 
-void LargeText::TakeWhole(std::u16string& text) {
+void LargeText::TakeWhole(Store& text) {
     Lines lines = IndexOf(text);
     TakeWhole(text, lines);
 }
 
-void LargeText::TakeWhole(std::u16string& text, Lines& lines) {
+void LargeText::TakeWhole(Store& text, Lines& lines) {
     // Everything the new text needs is made before it takes the old one's place, and taken back
     // should its rows not fit in memory: running out leaves the old text as it was.
     Swap(text, lines);
@@ -70,7 +74,7 @@ std::size_t LargeText::CellWidth(char16_t c, std::size_t cell) const {
 std::size_t LargeText::CellOf(const Row& row, std::size_t position) const {
     if (!lineSpecials_[row.line]) return position - row.start;
     std::size_t cell = 0;
-    for (std::size_t k = row.start; k < position; ++k) cell += CellWidth(text_[k], cell);
+    for (std::size_t k = row.start; k < position; ++k) cell += CellWidth(At(k), cell);
     return cell;
 }
 
@@ -81,7 +85,7 @@ std::size_t LargeText::PositionAtCell(const Row& row, double cell) const {
     }
     std::size_t at = 0;
     for (std::size_t k = row.start; k < row.end; ++k) {
-        const std::size_t width = CellWidth(text_[k], at);
+        const std::size_t width = CellWidth(At(k), at);
         if (cell < static_cast<double>(at) + static_cast<double>(width) / 2) return k;
         at += width;
     }
@@ -89,15 +93,28 @@ std::size_t LargeText::PositionAtCell(const Row& row, double cell) const {
 }
 
 void LargeText::ReplaceAll(std::u16string_view text, Caret caretBefore, bool join) {
-    ReplaceAllOwned(Utf16::ToLf(text), caretBefore, join);
+    Store lf = StoreOf(text);
+    ReplaceWhole(lf, nullptr, caretBefore, join);
 }
 
 void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join,
                                 std::size_t lineLength) {
-    std::u16string lf = std::move(text);
     Lines lines;
-    const bool indexed = lineLength != 0 && IndexLines(lf, lineLength, lines);
-    if (!indexed) Utf16::ToLfInPlace(lf);
+    // Base64 lines have their breaks made LF here, and every character has its byte.
+    const bool indexed = lineLength != 0 && IndexLines(text, lineLength, lines);
+    Store lf = StoreOf(std::move(text), indexed);
+    ReplaceWhole(lf, indexed ? &lines : nullptr, caretBefore, join);
+}
+
+void LargeText::ReplaceAllNarrow(std::string&& text, Caret caretBefore, bool join,
+                                 std::size_t lineLength) {
+    Lines lines;
+    const bool indexed = lineLength != 0 && IndexLines(text, lineLength, lines);
+    Store lf = StoreOf(std::move(text));
+    ReplaceWhole(lf, indexed ? &lines : nullptr, caretBefore, join);
+}
+
+void LargeText::ReplaceWhole(Store& lf, Lines* indexed, Caret caretBefore, bool join) {
     const bool joining = join && lastWasWhole_;
     const bool stepOnTop =
         joining && done_ > 0 && done_ == history_.size() && history_.back().kind == EditKind::Whole;
@@ -107,7 +124,9 @@ void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool j
         mayJoin_ = false;
         return;
     }
-    if (!indexed) lines = IndexOf(lf);
+    Lines made;
+    if (!indexed) made = IndexOf(lf);
+    Lines& lines = indexed ? *indexed : made;
     if (joining && !stepOnTop) {
         // The text from before the first replacement was too large to keep.
         Adopt(lf, lines);
@@ -128,26 +147,17 @@ void LargeText::ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool j
             break;
         }
     }
-    if (lf.size() > kWholeStepBudget) {
+    if (lf.Size() > kWholeStepBudget) {
         history_.clear();
     } else {
-        history_.push_back({0, std::move(lf), {}, caretBefore, {}, EditKind::Whole});
+        history_.push_back({0, {}, {}, caretBefore, {}, EditKind::Whole, false, {}});
+        history_.back().whole.Swap(lf);
     }
     done_ = history_.size();
 }
 
-std::u16string LargeText::WithCrLf() const {
-    std::u16string out;
-    out.reserve(text_.size() + lineStarts_.size() - 1);
-    for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
-        if (line > 0) out += u"\r\n";
-        out.append(text_, lineStarts_[line], LineEnd(line) - lineStarts_[line]);
-    }
-    return out;
-}
-
 std::size_t LargeText::LineEnd(std::size_t line) const {
-    return line + 1 < lineStarts_.size() ? lineStarts_[line + 1] - 1 : text_.size();
+    return line + 1 < lineStarts_.size() ? lineStarts_[line + 1] - 1 : text_.Size();
 }
 
 std::size_t LargeText::LineOf(std::size_t position) const {
@@ -164,6 +174,15 @@ void LargeText::SetColumns(std::size_t columns) {
 }
 
 void LargeText::RebuildRows() const {
+    if (text_.narrow) {
+        RebuildRowsOf(text_.bytes.data());
+    } else {
+        RebuildRowsOf(text_.chars.data());
+    }
+}
+
+template <class C>
+void LargeText::RebuildRowsOf(const C* chars) const {
     rowStarts_.resize(lineStarts_.size() + 1);
     wrapStarts_.clear();
     std::size_t row = 0;
@@ -180,7 +199,7 @@ void LargeText::RebuildRows() const {
         row += 1;
         std::size_t cell = 0;
         for (std::size_t k = start; k < end;) {
-            const std::size_t special = LargeTextIndex::NextSpecial(text_.data(), k, end);
+            const std::size_t special = LargeTextIndex::NextSpecial(chars, k, end);
             while (k < special) {
                 if (cell >= columns_) {
                     wrapStarts_.push_back(k);
@@ -192,12 +211,12 @@ void LargeText::RebuildRows() const {
                 k += fit;
             }
             if (k == end) break;
-            std::size_t width = CellWidth(text_[k], cell);
+            std::size_t width = CellWidth(CharOf(chars[k]), cell);
             if (cell > 0 && cell + width > columns_) {
                 wrapStarts_.push_back(k);
                 ++row;
                 cell = 0;
-                width = CellWidth(text_[k], 0);
+                width = CellWidth(CharOf(chars[k]), 0);
             }
             cell += width;
             ++k;
@@ -287,13 +306,13 @@ bool LargeText::IsWordSeparator(char16_t c) {
 
 std::size_t LargeText::PreviousWordStart(std::size_t position) const {
     if (position == 0) return 0;
-    if (text_[position - 1] == u'\n') return position - 1;
-    while (position > 0 && IsSpace(text_[position - 1])) --position;
-    if (position > 0 && IsWordSeparator(text_[position - 1])) {
-        while (position > 0 && IsWordSeparator(text_[position - 1])) --position;
+    if (At(position - 1) == u'\n') return position - 1;
+    while (position > 0 && IsSpace(At(position - 1))) --position;
+    if (position > 0 && IsWordSeparator(At(position - 1))) {
+        while (position > 0 && IsWordSeparator(At(position - 1))) --position;
     } else {
-        while (position > 0 && text_[position - 1] != u'\n' && !IsSpace(text_[position - 1]) &&
-               !IsWordSeparator(text_[position - 1])) {
+        while (position > 0 && At(position - 1) != u'\n' && !IsSpace(At(position - 1)) &&
+               !IsWordSeparator(At(position - 1))) {
             --position;
         }
     }
@@ -301,51 +320,51 @@ std::size_t LargeText::PreviousWordStart(std::size_t position) const {
 }
 
 std::size_t LargeText::NextWordStart(std::size_t position) const {
-    const std::size_t n = text_.size();
+    const std::size_t n = text_.Size();
     if (position >= n) return n;
-    if (text_[position] == u'\n') return position + 1;
-    if (IsWordSeparator(text_[position])) {
-        while (position < n && IsWordSeparator(text_[position])) ++position;
+    if (At(position) == u'\n') return position + 1;
+    if (IsWordSeparator(At(position))) {
+        while (position < n && IsWordSeparator(At(position))) ++position;
     } else {
-        while (position < n && text_[position] != u'\n' && !IsSpace(text_[position]) &&
-               !IsWordSeparator(text_[position])) {
+        while (position < n && At(position) != u'\n' && !IsSpace(At(position)) &&
+               !IsWordSeparator(At(position))) {
             ++position;
         }
     }
-    while (position < n && IsSpace(text_[position])) ++position;
+    while (position < n && IsSpace(At(position))) ++position;
     return position;
 }
 
 std::pair<std::size_t, std::size_t> LargeText::WordAt(std::size_t position) const {
-    const std::size_t n = text_.size();
-    if (position >= n || !IsWordChar(text_[position])) {
-        if (position > 0 && IsWordChar(text_[position - 1])) {
+    const std::size_t n = text_.Size();
+    if (position >= n || !IsWordChar(At(position))) {
+        if (position > 0 && IsWordChar(At(position - 1))) {
             position -= 1;  // just after a word: that word
         } else {
             return {position, std::min(NextPosition(position), n)};
         }
     }
     std::size_t from = position, to = position;
-    while (from > 0 && IsWordChar(text_[from - 1])) --from;
-    while (to < n && IsWordChar(text_[to])) ++to;
+    while (from > 0 && IsWordChar(At(from - 1))) --from;
+    while (to < n && IsWordChar(At(to))) ++to;
     return {from, to};
 }
 
 std::size_t LargeText::PreviousPosition(std::size_t position) const {
     if (position == 0) return 0;
     --position;
-    if (position > 0 && Utf16::IsLowSurrogate(text_[position]) &&
-        Utf16::IsHighSurrogate(text_[position - 1])) {
+    if (position > 0 && Utf16::IsLowSurrogate(At(position)) &&
+        Utf16::IsHighSurrogate(At(position - 1))) {
         --position;
     }
     return position;
 }
 
 std::size_t LargeText::NextPosition(std::size_t position) const {
-    if (position >= text_.size()) return text_.size();
+    if (position >= text_.Size()) return text_.Size();
     ++position;
-    if (position < text_.size() && Utf16::IsLowSurrogate(text_[position]) &&
-        Utf16::IsHighSurrogate(text_[position - 1])) {
+    if (position < text_.Size() && Utf16::IsLowSurrogate(At(position)) &&
+        Utf16::IsHighSurrogate(At(position - 1))) {
         ++position;
     }
     return position;
@@ -356,29 +375,60 @@ std::u16string LargeText::Edit::Removed() const {
     return std::u16string(removed.rbegin(), removed.rend());
 }
 
+namespace {
+
+// Room for n elements, growing by doubling so that repeated edits stay linear; may throw, and
+// then changes nothing.
+template <class Container>
+void Reserve(Container& c, std::size_t n) {
+    if (c.capacity() < n) c.reserve(std::max(n, 2 * c.capacity()));
+}
+
+}  // namespace
+
 void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view replacement,
                         Caret caretBefore, Caret caretAfter, EditKind kind) {
     if (from == to && replacement.empty()) return;
-    lastWasWhole_ = false;
+    // Everything the edit needs is made before anything changes, so that running out of memory
+    // leaves the text, its index and the history as they were.
     std::u16string removed = Slice(from, to);
+    enum class Join { None, Typing, DeleteForward, DeleteBackward } join = Join::None;
+    if (mayJoin_ && done_ > 0 && kind != EditKind::Other && history_[done_ - 1].kind == kind) {
+        const Edit& last = history_[done_ - 1];
+        if (kind == EditKind::Typing && from == to && last.at + last.inserted.size() == from) {
+            join = Join::Typing;
+        } else if (kind == EditKind::DeleteForward && replacement.empty() &&
+                   last.inserted.empty() && from == last.at) {
+            join = Join::DeleteForward;
+        } else if (kind == EditKind::DeleteBackward && replacement.empty() &&
+                   last.inserted.empty() && to == last.at) {
+            join = Join::DeleteBackward;
+        }
+    }
+    std::u16string inserted;
+    if (join == Join::None) {
+        inserted = replacement;
+        Reserve(history_, done_ + 1);
+    } else {
+        Edit& last = history_[done_ - 1];
+        Reserve(last.inserted, last.inserted.size() + replacement.size());
+        Reserve(last.removed, last.removed.size() + removed.size());
+    }
     Splice(from, to - from, replacement);
+    lastWasWhole_ = false;
     history_.resize(done_);  // an edit after undoing drops what could have been redone
 
-    if (mayJoin_ && done_ > 0 && kind != EditKind::Other && history_.back().kind == kind) {
-        Edit& last = history_.back();
-        if (kind == EditKind::Typing && from == to && last.at + last.inserted.size() == from) {
-            last.inserted.append(replacement);
-            last.after = caretAfter;
+    switch (join) {
+        case Join::Typing:
+            history_.back().inserted.append(replacement);
+            history_.back().after = caretAfter;
             return;
-        }
-        if (kind == EditKind::DeleteForward && replacement.empty() && last.inserted.empty() &&
-            from == last.at) {
-            last.removed += removed;
-            last.after = caretAfter;
+        case Join::DeleteForward:
+            history_.back().removed += removed;
+            history_.back().after = caretAfter;
             return;
-        }
-        if (kind == EditKind::DeleteBackward && replacement.empty() && last.inserted.empty() &&
-            to == last.at) {
+        case Join::DeleteBackward: {
+            Edit& last = history_.back();
             if (!last.removedBackwards) {
                 std::reverse(last.removed.begin(), last.removed.end());
                 last.removedBackwards = true;
@@ -388,9 +438,11 @@ void LargeText::Replace(std::size_t from, std::size_t to, std::u16string_view re
             last.after = caretAfter;
             return;
         }
+        case Join::None:
+            break;
     }
     history_.push_back(
-        {from, std::move(removed), std::u16string(replacement), caretBefore, caretAfter, kind});
+        {from, std::move(removed), std::move(inserted), caretBefore, caretAfter, kind, false, {}});
     done_ = history_.size();
     mayJoin_ = kind != EditKind::Other;
 }
@@ -399,7 +451,7 @@ LargeText::Caret LargeText::Undo() {
     if (done_ == 0) return {};
     Edit& edit = history_[done_ - 1];
     if (edit.kind == EditKind::Whole) {
-        TakeWhole(edit.removed);
+        TakeWhole(edit.whole);
     } else {
         Splice(edit.at, edit.inserted.size(), edit.Removed());
     }
@@ -413,7 +465,7 @@ LargeText::Caret LargeText::Redo() {
     if (done_ == history_.size()) return {};
     Edit& edit = history_[done_];
     if (edit.kind == EditKind::Whole) {
-        TakeWhole(edit.removed);
+        TakeWhole(edit.whole);
     } else {
         Splice(edit.at, edit.removed.size(), edit.inserted);
     }
@@ -424,6 +476,9 @@ LargeText::Caret LargeText::Redo() {
 }
 
 void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view inserted) {
+    // A character without a byte widens the text first, before anything else changes.
+    std::string bytes;
+    if (text_.narrow && !LargeTextIndex::Narrow(inserted, bytes)) Widen();
     // Lines that started inside the removed characters go; those after them move.
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), at);
     const auto last = std::upper_bound(first, lineStarts_.end(), at + removed);
@@ -434,7 +489,18 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
     }
     const std::size_t firstIndex = static_cast<std::size_t>(first - lineStarts_.begin());
     const std::size_t lastIndex = static_cast<std::size_t>(last - lineStarts_.begin());
-    const auto tail = lineStarts_.erase(first, last);
+    // Room first: nothing below allocates, so that nothing is left half done.
+    const std::size_t lineCount = lineStarts_.size() - (lastIndex - firstIndex) + added.size();
+    Reserve(lineStarts_, lineCount);
+    Reserve(lineSpecials_, lineCount);
+    if (text_.narrow) {
+        Reserve(text_.bytes, text_.bytes.size() - removed + bytes.size());
+    } else {
+        Reserve(text_.chars, text_.chars.size() - removed + inserted.size());
+    }
+    const auto tail =
+        lineStarts_.erase(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                          lineStarts_.begin() + static_cast<std::ptrdiff_t>(lastIndex));
     for (auto it = tail; it != lineStarts_.end(); ++it) *it = *it - removed + inserted.size();
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(firstIndex), added.begin(),
                        added.end());
@@ -446,12 +512,17 @@ void LargeText::Splice(std::size_t at, std::size_t removed, std::u16string_view 
     // a long line; an edit that splits or joins lines counts the lines it touched again (it moves
     // the text after it anyway).
     const bool withinLine = firstIndex == lastIndex && added.empty();
-    const std::uint32_t gone = withinLine ? CountSpecials({text_.data() + at, removed}) : 0;
-    text_.replace(at, removed, inserted.data(), inserted.size());
-    if (withinLine) {
-        lineSpecials_[firstIndex - 1] += CountSpecials(inserted) - gone;
+    if (text_.narrow) {
+        const std::uint32_t gone =
+            withinLine ? CountSpecials(std::string_view(text_.bytes).substr(at, removed)) : 0;
+        text_.bytes.replace(at, removed, bytes);
+        if (withinLine) lineSpecials_[firstIndex - 1] += CountSpecials(bytes) - gone;
     } else {
-        CountSpecialLines(firstIndex - 1, firstIndex + added.size() - 1);
+        const std::uint32_t gone =
+            withinLine ? CountSpecials(std::u16string_view(text_.chars).substr(at, removed)) : 0;
+        text_.chars.replace(at, removed, inserted.data(), inserted.size());
+        if (withinLine) lineSpecials_[firstIndex - 1] += CountSpecials(inserted) - gone;
     }
+    if (!withinLine) CountSpecialLines(firstIndex - 1, firstIndex + added.size() - 1);
     rowsStale_ = true;
 }

@@ -43,6 +43,10 @@ std::u16string LargeTextBox::Text() const {
     return text_.WithCrLf();
 }
 
+std::optional<std::string> LargeTextBox::NarrowText() const {
+    return text_.NarrowWithCrLf();
+}
+
 void LargeTextBox::SetText(const std::u16string& text) {
     assign(text);
 }
@@ -68,6 +72,13 @@ void LargeTextBox::replaceAllText(std::u16string&& text, bool join, std::size_t 
     afterWholeText(oldAnchor, oldCaret);
 }
 
+void LargeTextBox::replaceAllNarrow(std::string&& text, bool join, std::size_t lineLength) {
+    keepPrimary();
+    const std::size_t oldAnchor = anchor_, oldCaret = caret_;
+    text_.ReplaceAllNarrow(std::move(text), {anchor_, caret_}, join, lineLength);
+    afterWholeText(oldAnchor, oldCaret);
+}
+
 // A whole new text: the caret at its start, the view at its top.
 void LargeTextBox::afterWholeText(std::size_t oldAnchor, std::size_t oldCaret) {
     anchor_ = caret_ = 0;
@@ -83,7 +94,7 @@ void LargeTextBox::afterWholeText(std::size_t oldAnchor, std::size_t oldCaret) {
 }
 
 QString LargeTextBox::toPlainText() const {
-    return QStringOf(text_.Chars());
+    return QStringOf(text_, 0, text_.Size());
 }
 
 int LargeTextBox::blockCount() const {
@@ -110,7 +121,7 @@ void LargeTextBox::setSelection(qsizetype anchor, qsizetype position) {
 
 QString LargeTextBox::selectedText() const {
     const std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
-    return QStringOf(std::u16string_view(text_.Chars()).substr(from, to - from));
+    return QStringOf(text_, from, to);
 }
 
 // ---- Editing ---------------------------------------------------------------------------------

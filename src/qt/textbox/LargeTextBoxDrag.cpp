@@ -89,15 +89,14 @@ void LargeTextBox::dropEvent(QDropEvent* e) {
         if (at >= from && at <= to) return;  // onto itself: nothing moves
         // One edit over the span from the drop point to the far end of the selection, so that
         // one undo puts the text back.
-        const std::u16string_view chars = text_.Chars();
-        const std::u16string_view moved = chars.substr(from, to - from);
+        const std::u16string moved = text_.Slice(from, to);
         const std::size_t spanFrom = std::min(at, from), spanTo = std::max(at, to);
         std::u16string span;
         span.reserve(spanTo - spanFrom);
         if (at < from) {
-            span.append(moved).append(chars.substr(at, from - at));
+            span.append(moved).append(text_.Slice(at, from));
         } else {
-            span.append(chars.substr(to, at - to)).append(moved);
+            span.append(text_.Slice(to, at)).append(moved);
         }
         const std::size_t movedAt = at < from ? at : at - moved.size();
         keepPrimary();

@@ -426,15 +426,15 @@ QVariant LargeTextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImAbsolutePosition:
             return static_cast<qlonglong>(caret_);
         case Qt::ImSurroundingText:
-            return QStringOf(std::u16string_view(text_.Chars()).substr(from, to - from));
+            return QStringOf(text_, from, to);
         case Qt::ImTextBeforeCursor:
-            return QStringOf(std::u16string_view(text_.Chars()).substr(from, caret_ - from));
+            return QStringOf(text_, from, caret_);
         case Qt::ImTextAfterCursor:
-            return QStringOf(std::u16string_view(text_.Chars()).substr(caret_, to - caret_));
+            return QStringOf(text_, caret_, to);
         case Qt::ImCurrentSelection: {
             const std::size_t a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
             if (a < from || b > to) return QString();  // larger than the window offered
-            return QStringOf(std::u16string_view(text_.Chars()).substr(a, b - a));
+            return QStringOf(text_, a, b);
         }
         case Qt::ImHints:
             return static_cast<int>(Qt::ImhMultiLine);

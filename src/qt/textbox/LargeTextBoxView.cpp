@@ -151,7 +151,7 @@ QRect LargeTextBox::characterRect(qsizetype position) const {
     const qreal x = kMargin + static_cast<qreal>(cell) * charWidth_;
     const qreal y =
         kMargin + (static_cast<qreal>(row) - static_cast<qreal>(topRow())) * lineHeight_;
-    const std::size_t cells = p < r.end ? text_.CellWidth(text_.Chars()[p], cell) : 1;
+    const std::size_t cells = p < r.end ? text_.CellWidth(text_.At(p), cell) : 1;
     return QRectF(x, y, static_cast<qreal>(cells) * charWidth_, lineHeight_).toAlignedRect();
 }
 
@@ -173,9 +173,7 @@ QString LargeTextBox::textRange(qsizetype from, qsizetype to) const {
     const auto size = static_cast<qsizetype>(text_.Size());
     from = std::clamp<qsizetype>(from, 0, size);
     to = std::clamp<qsizetype>(to, from, size);
-    return QStringOf(
-        std::u16string_view(text_.Chars())
-            .substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    return QStringOf(text_, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 // ---- Painting --------------------------------------------------------------------------------
@@ -253,21 +251,23 @@ void LargeTextBox::drawRow(QPainter& painter, const LargeText::Row& row, qreal y
 
 void LargeTextBox::drawCells(QPainter& painter, const LargeText::Row& row, qreal baseline,
                              std::size_t from, std::size_t to) const {
-    const char16_t* chars = text_.Chars().data();
+    // The run's characters alone, as UTF-16 whatever form the text holds them in.
+    const QString run = QStringOf(text_, from, to);
+    const auto* chars = reinterpret_cast<const char16_t*>(run.utf16());
+    const std::size_t n = to - from;
     std::size_t cell = text_.CellOf(row, from);
-    const bool plain = fixedPitch_ && std::all_of(chars + from, chars + to,
-                                                  [](char16_t c) { return IsPlainCell(c); });
+    const bool plain =
+        fixedPitch_ && std::all_of(chars, chars + n, [](char16_t c) { return IsPlainCell(c); });
     if (plain) {
-        painter.drawText(QPointF(kMargin + static_cast<qreal>(cell) * charWidth_, baseline),
-                         QStringOf({chars + from, to - from}));
+        painter.drawText(QPointF(kMargin + static_cast<qreal>(cell) * charWidth_, baseline), run);
         return;
     }
-    for (std::size_t k = from; k < to; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
         const char16_t c = chars[k];
         const qreal x = kMargin + static_cast<qreal>(cell) * charWidth_;
         cell += text_.CellWidth(c, cell);
         if (c == u'\t' || c == u' ') continue;
-        if (Utf16::IsHighSurrogate(c) && k + 1 < to && Utf16::IsLowSurrogate(chars[k + 1])) {
+        if (Utf16::IsHighSurrogate(c) && k + 1 < n && Utf16::IsLowSurrogate(chars[k + 1])) {
             // The pair's character in its first cell; its second cell stays empty.
             painter.drawText(QPointF(x, baseline), QStringOf({chars + k, 2}));
             ++k;

@@ -111,6 +111,73 @@ LargeText::Lines LargeText::IndexOf(std::u16string_view text) {
     return {std::move(starts), std::move(specials)};
 }
 
+std::size_t LargeTextIndex::NextSpecial(const char* bytes, std::size_t from, std::size_t end) {
+    if (from >= end) return end;
+    const void* tab = std::memchr(bytes + from, '\t', end - from);
+    return tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - bytes) : end;
+}
+
+// The same for Windows-1252 bytes, where only a tab is special: 32 bytes a step, each block
+// without a break or a tab passed over whole.
+LargeText::Lines LargeText::IndexOf(std::string_view bytes) {
+    std::vector<std::size_t> starts{0};
+    std::vector<std::uint32_t> specials{0};
+    const char* chars = bytes.data();
+    const std::size_t n = bytes.size();
+    const auto mark = [&](std::size_t at) {
+        if (chars[at] == '\n') {
+            starts.push_back(at + 1);
+            specials.push_back(0);
+        } else {
+            ++specials.back();
+        }
+    };
+    std::size_t k = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    const auto marks = [&](__m128i c) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(c, tab))));
+    };
+    for (; k + 32 <= n; k += 32) {
+        const auto* block = reinterpret_cast<const __m128i*>(chars + k);
+        const unsigned found = marks(_mm_loadu_si128(block)) | marks(_mm_loadu_si128(block + 1))
+                                                                   << 16;
+        for (unsigned m = found; m != 0; m &= m - 1) {
+            mark(k + static_cast<std::size_t>(__builtin_ctz(m)));
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        if (chars[k] == '\n' || chars[k] == '\t') mark(k);
+    }
+    return {std::move(starts), std::move(specials)};
+}
+
+LargeText::Lines LargeText::IndexOf(const Store& text) {
+    return text.narrow ? IndexOf(std::string_view(text.bytes)) : IndexOf(text.chars);
+}
+
+bool LargeText::IndexLines(const std::string& bytes, std::size_t lineLength, Lines& lines) {
+    // Only where the breaks must be is read: lines of Base64 characters hold no tab.
+    const std::size_t n = bytes.size();
+    const std::size_t stride = lineLength + 1;
+    if (lineLength == 0 || n == 0) return false;
+    std::size_t count = 0;
+    for (std::size_t read = 0; read < n; read += stride) {
+        if (n - read < 2) return false;
+        if (bytes[read + std::min(lineLength, n - read - 1)] != '\n') return false;
+        ++count;
+    }
+    std::vector<std::size_t> starts;
+    starts.reserve(count + 1);
+    for (std::size_t read = 0; read < n; read += stride) starts.push_back(read);
+    starts.push_back(n);
+    lines.specials.assign(starts.size(), 0);
+    lines.starts = std::move(starts);
+    return true;
+}
+
 bool LargeText::IndexLines(std::u16string& text, std::size_t lineLength, Lines& lines) {
     // The shape checked first, two characters a line: the breaks where they should be, and
     // nothing after the last. A line holds only Base64 characters, which are neither tabs nor
@@ -151,10 +218,15 @@ std::uint32_t LargeText::CountSpecials(std::u16string_view text) {
     return count;
 }
 
+std::uint32_t LargeText::CountSpecials(std::string_view bytes) {
+    return static_cast<std::uint32_t>(std::count(bytes.begin(), bytes.end(), '\t'));
+}
+
 void LargeText::CountSpecialLines(std::size_t firstLine, std::size_t lastLine) {
-    const std::u16string_view chars = text_;
-    for (std::size_t line = firstLine; line <= lastLine; ++line) {
-        lineSpecials_[line] =
-            CountSpecials(chars.substr(lineStarts_[line], LineEnd(line) - lineStarts_[line]));
-    }
+    WithChars([&](const auto chars) {
+        for (std::size_t line = firstLine; line <= lastLine; ++line) {
+            lineSpecials_[line] =
+                CountSpecials(chars.substr(lineStarts_[line], LineEnd(line) - lineStarts_[line]));
+        }
+    });
 }

@@ -9,3 +9,9 @@ QString QStringOf(std::u16string_view text) {
     std::copy(text.begin(), text.end(), data);
     return copy;
 }
+
+QString QStringOf(const LargeText& text, std::size_t from, std::size_t to) {
+    QString copy(static_cast<qsizetype>(to - from), Qt::Uninitialized);
+    text.CopySlice(from, to, reinterpret_cast<char16_t*>(copy.data()));
+    return copy;
+}

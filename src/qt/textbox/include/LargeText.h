@@ -5,14 +5,23 @@
 //
 // Inside, every line break is one LF; positions count UTF-16 code units from 0, and a position
 // names the gap before the character with that index (Size() is the end).
+//
+// The characters are held in one of two forms. Most text has only characters with a
+// Windows-1252 byte, and is held so, one byte a character (half the memory and half the
+// memory traffic of UTF-16); the text is widened to UTF-16 once, the first time a character
+// without such a byte is put in. No such byte stands for a wide character or a surrogate, so
+// in the narrow form only tabs are special for the layout and every position is a character's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "Windows1252.h"
 
 class LargeText {
   public:
@@ -24,14 +33,35 @@ class LargeText {
     void Assign(std::u16string_view text);
     // The same for a text the caller gives up: its storage becomes the box's, without a copy.
     void AssignOwned(std::u16string&& text);
+    // The same for a text of Windows-1252 bytes, one a character (line breaks of any kind).
+    void AssignNarrow(std::string&& text);
     // The whole text with every line break as CR LF.
     std::u16string WithCrLf() const;
+    // The same as Windows-1252 bytes while the text is held so; nothing otherwise.
+    std::optional<std::string> NarrowWithCrLf() const;
 
-    const std::u16string& Chars() const { return text_; }
-    std::size_t Size() const { return text_.size(); }
-    std::u16string Slice(std::size_t from, std::size_t to) const {
-        return text_.substr(from, to - from);
+    // Whether the text is held one byte a character.
+    bool IsNarrow() const { return text_.narrow; }
+    std::size_t Size() const { return text_.Size(); }
+    char16_t At(std::size_t position) const {
+        return text_.narrow ? CharOf(text_.bytes[position]) : text_.chars[position];
     }
+    // Characters from..to as UTF-16, into a string or to out (room for to - from).
+    std::u16string Slice(std::size_t from, std::size_t to) const;
+    void CopySlice(std::size_t from, std::size_t to, char16_t* out) const;
+    // Calls f with the characters as they are held, a std::string_view of Windows-1252 bytes or
+    // a std::u16string_view, for loops that run over many of them; CharOf reads either.
+    template <class F>
+    decltype(auto) WithChars(F&& f) const {
+        return text_.narrow ? f(std::string_view(text_.bytes))
+                            : f(std::u16string_view(text_.chars));
+    }
+    static char16_t CharOf(char byte) {
+        return Windows1252::ToChar(static_cast<unsigned char>(byte));
+    }
+    static char16_t CharOf(char16_t c) { return c; }
+    // Whether every character has a Windows-1252 byte.
+    static bool Fits(std::u16string_view text);
 
     std::size_t LineCount() const { return lineStarts_.size(); }
     std::size_t LineStart(std::size_t line) const { return lineStarts_[line]; }
@@ -108,6 +138,11 @@ class LargeText {
     // the text is read only to check it (any other text is indexed as usual).
     void ReplaceAllOwned(std::u16string&& text, Caret caretBefore, bool join,
                          std::size_t lineLength = 0);
+    // The same for Windows-1252 bytes, one a character. Here a lineLength other than 0 says the
+    // lines are each followed by one LF, the break held inside, so that they are taken as they
+    // are once their shape is checked.
+    void ReplaceAllNarrow(std::string&& text, Caret caretBefore, bool join,
+                          std::size_t lineLength = 0);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < history_.size(); }
@@ -116,44 +151,77 @@ class LargeText {
     Caret Redo();
 
   private:
+    // The characters in either form: bytes when narrow, chars otherwise (the other empty).
+    struct Store {
+        std::string bytes;
+        std::u16string chars;
+        bool narrow = true;
+
+        std::size_t Size() const { return narrow ? bytes.size() : chars.size(); }
+        void Swap(Store& other) noexcept {
+            bytes.swap(other.bytes);
+            chars.swap(other.chars);
+            std::swap(narrow, other.narrow);
+        }
+        bool operator==(const Store& other) const;
+    };
+    // A UTF-16 text (any breaks) in the form it fits, and Windows-1252 bytes; breaks made LF.
+    static Store StoreOf(std::u16string_view text);
+    // lf: the breaks are LF already.
+    static Store StoreOf(std::u16string&& text, bool lf = false);
+    static Store StoreOf(std::string&& bytes);
+
     struct Edit {
         std::size_t at;
-        // Backwards for a run of backspaces, so that it only grows; for a Whole edit, the text
-        // it does not show (the old one while done, the new one while undone).
+        // Backwards for a run of backspaces, so that it only grows.
         std::u16string removed;
         std::u16string inserted;
         Caret before, after;
         EditKind kind;
         bool removedBackwards = false;
+        // For a Whole edit, the text it does not show (the old one while done, the new one while
+        // undone), in the form it was held in.
+        Store whole;
 
         std::u16string Removed() const;
     };
 
     // The characters at..at + removed are replaced by inserted; keeps the line index right.
     void Splice(std::size_t at, std::size_t removed, std::u16string_view inserted);
-    // Makes lf (LF breaks only) the text, with no history.
-    void Adopt(std::u16string& lf);
+    // Holds a narrow text as UTF-16 from now on; all or nothing.
+    void Widen();
     void RebuildRows() const;
+    template <class C>
+    void RebuildRowsOf(const C* chars) const;
     // A text's line index: where each line starts, and its tabs and wide characters.
     struct Lines {
         std::vector<std::size_t> starts;
         std::vector<std::uint32_t> specials;
     };
     static Lines IndexOf(std::u16string_view text);
+    static Lines IndexOf(std::string_view bytes);
+    static Lines IndexOf(const Store& text);
     // For text of the shape ReplaceAllOwned's lineLength describes: its CR LF turned to LF where
     // they lie, and its index, or false (the text untouched) when it has another shape.
     static bool IndexLines(std::u16string& text, std::size_t lineLength, Lines& lines);
+    // The same for ReplaceAllNarrow's shape, whose breaks are LF already: only read.
+    static bool IndexLines(const std::string& bytes, std::size_t lineLength, Lines& lines);
+    // A whole replacement by lf (LF breaks), its index made already or (null) made here.
+    void ReplaceWhole(Store& lf, Lines* indexed, Caret caretBefore, bool join);
     // Exchanges the text and its index with these.
-    void Swap(std::u16string& text, Lines& lines) noexcept;
+    void Swap(Store& text, Lines& lines) noexcept;
     // Puts text, indexed, in place of the text, which it then holds; all or nothing.
-    void TakeWhole(std::u16string& text);
-    void TakeWhole(std::u16string& text, Lines& lines);
-    void Adopt(std::u16string& lf, Lines& lines);
+    void TakeWhole(Store& text);
+    void TakeWhole(Store& text, Lines& lines);
+    // Makes lf (LF breaks only) the text, with no history.
+    void Adopt(Store& lf);
+    void Adopt(Store& lf, Lines& lines);
     // How many tabs and wide characters a text holds.
     static std::uint32_t CountSpecials(std::u16string_view text);
+    static std::uint32_t CountSpecials(std::string_view bytes);
     void CountSpecialLines(std::size_t firstLine, std::size_t lastLine);
 
-    std::u16string text_;
+    Store text_;
     std::vector<std::size_t> lineStarts_;  // first position of every line; [0] is 0
     // Tabs and wide characters in every line; most lines have none and are laid out by arithmetic.
     std::vector<std::uint32_t> lineSpecials_;

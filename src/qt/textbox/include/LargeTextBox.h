@@ -45,6 +45,9 @@ class LargeTextBox : public QAbstractScrollArea {
 
     // The whole text, each line break as CR LF.
     std::u16string Text() const;
+    // The same as Windows-1252 bytes, one a character, while the box holds its text so (as it
+    // does while every character has such a byte); nothing otherwise.
+    std::optional<std::string> NarrowText() const;
     // Replaces the whole text; CR LF, a lone CR and a lone LF each become one line break. The
     // caret goes to the start and the undo history is forgotten. This and replaceAllText throw
     // std::bad_alloc when memory runs out, and then leave the box as it was.
@@ -58,6 +61,9 @@ class LargeTextBox : public QAbstractScrollArea {
     // than 0 says it is lines of that many characters each followed by CR LF (see
     // LargeText::ReplaceAllOwned).
     void replaceAllText(std::u16string&& text, bool join, std::size_t lineLength = 0);
+    // The same for Windows-1252 bytes, one a character; here lines of lineLength characters are
+    // each followed by LF (see LargeText::ReplaceAllNarrow).
+    void replaceAllNarrow(std::string&& text, bool join, std::size_t lineLength = 0);
 
     // The text with LF line breaks, as Qt's plain-text boxes have it.
     QString toPlainText() const;

@@ -66,7 +66,7 @@ bool SetText(HWND owner, const std::u16string& text) {
 }
 
 ClipboardContent Text(HWND owner, std::size_t mostBytes) {
-    const ClipboardContent unreadable{std::nullopt, ClipboardFailure::kUnreadable};
+    const ClipboardContent unreadable{std::nullopt, ClipboardFailure::kUnreadable, 0, std::nullopt};
     OpenedClipboard clipboard(owner);
     if (!clipboard.IsOpen()) return unreadable;
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return {u""};
@@ -74,7 +74,8 @@ ClipboardContent Text(HWND owner, std::size_t mostBytes) {
     if (!data) return unreadable;
     // The block's size says what taking it would cost before anything is copied.
     const SIZE_T bytes = GlobalSize(data);
-    if (bytes > mostBytes) return {std::nullopt, ClipboardFailure::kTooLarge, mostBytes};
+    if (bytes > mostBytes)
+        return {std::nullopt, ClipboardFailure::kTooLarge, mostBytes, std::nullopt};
     const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
     if (!chars) return unreadable;
     // The text ends at its terminator, or at the end of the block should a program omit it.
@@ -86,7 +87,7 @@ ClipboardContent Text(HWND owner, std::size_t mostBytes) {
         // Programs put LF-only text there too; the core wants CR LF.
         content.text = Utf16::ToCrLf(std::u16string_view(chars, size));
     } catch (const std::bad_alloc&) {
-        content = {std::nullopt, ClipboardFailure::kTooLarge, 0};
+        content = {std::nullopt, ClipboardFailure::kTooLarge, 0, std::nullopt};
     }
     GlobalUnlock(data);
     return content;

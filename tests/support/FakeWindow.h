@@ -87,8 +87,9 @@ class FakeWindow : public FormWindow {
         clipboard = t;
     }
     ClipboardContent ClipboardText() override {
-        if (clipboardFailure) return {std::nullopt, *clipboardFailure, clipboardLimit};
-        return {clipboard.value_or(u"")};
+        if (clipboardFailure)
+            return {std::nullopt, *clipboardFailure, clipboardLimit, std::nullopt};
+        return {clipboard.value_or(u""), ClipboardFailure::kUnreadable, 0, std::nullopt};
     }
     std::optional<std::u16string> AskSaveAsPath(const std::u16string& folder,
                                                 const std::u16string& suggestedName) override {

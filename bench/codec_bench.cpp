@@ -69,7 +69,7 @@ void Memcpy(benchmark::State& state, Input kind) {
 void EncodeText(benchmark::State& state, Input kind) {
     const std::u16string& input = Text(kind, state.range(0));
     for (auto _ : state) {
-        std::u16string result = mRadix64::EncodeText(input);
+        std::string result = mRadix64::EncodeTextToAscii(input, 0, false).plain;
         benchmark::DoNotOptimize(result.data());
     }
     SetBytes(state, input);
@@ -87,7 +87,7 @@ void QtEncode(benchmark::State& state, Input kind) {
 void DecodeText(benchmark::State& state) {
     const std::u16string& input = Text(Input::Paste, state.range(0));
     for (auto _ : state) {
-        std::u16string result = mRadix64::DecodeText(input);
+        std::string result = mRadix64::DecodeToBytes(std::u16string_view(input));
         benchmark::DoNotOptimize(result.data());
     }
     SetBytes(state, input);

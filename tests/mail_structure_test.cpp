@@ -83,7 +83,7 @@ std::string DecodedBytes(View text, const PastedMail::Part& part) {
     for (const char16_t c : text.substr(part.data.begin, part.data.size())) {
         if (c != u' ' || !PartBody::IsBase64(part.decodeAs)) data += c;
     }
-    return *Windows1252::ToBytes(PartBody::Decode(data, part.decodeAs).bytes);
+    return PartBody::Decode(data, part.decodeAs).bytes;
 }
 
 TEST(PastedMail, ReadsEveryPartAsPythonsEmailDoes) {

@@ -28,7 +28,12 @@ class NarrowWindow : public FakeWindow {
     int narrowTakes = 0;
     std::vector<std::string> linesTaken;  // every TakeNarrowLines, as given
 
-    std::u16string Text() const override { return narrow ? Windows1252::FromBytes(*narrow) : text; }
+    mutable int wideReads = 0;
+
+    std::u16string Text() const override {
+        ++wideReads;
+        return narrow ? Windows1252::FromBytes(*narrow) : text;
+    }
     void SetText(const std::u16string& t) override {
         FakeWindow::SetText(t);
         narrow = Windows1252::ToBytes(t);
@@ -181,9 +186,17 @@ TEST(NarrowBox, DecodeShowsSavesAndTogglesWhatAWideBoxDoes) {
     for (const Case& c : cases) {
         Session<FakeWindow> wide(c.paste, 1, c.utf8);
         Session<NarrowWindow> narrow(c.paste, 1, c.utf8);
+        narrow.window.wideReads = 0;
         wide.form.Command1_Click();
         narrow.form.Command1_Click();
         const std::string where = U8(c.paste) + (c.utf8 ? " utf8" : "");
+        // Plain Base64 that gives bytes is decoded from the box's bytes, with no UTF-16 copy.
+        const bool plain = c.paste.find_first_not_of(
+                               u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               u"0123456789+/= \r\n") == std::u16string::npos;
+        if (plain && !wide.form.LatestBytes().empty()) {
+            EXPECT_EQ(narrow.window.wideReads, 0) << where;
+        }
         EXPECT_EQ(narrow.form.LatestResult(), wide.form.LatestResult()) << where;
         EXPECT_EQ(narrow.Now(), wide.Now()) << where;
         // Toggled twice: shown again each time, as on the wide box.

@@ -170,8 +170,16 @@ CrLfDigest DigestWindows1252AsCrLf(std::string_view bytes) {
         const std::size_t lineBreak = FindLineBreakByte(chars, from, n);
         for (std::size_t k = from; k < lineBreak; k += kPiece) {
             const std::size_t count = std::min(kPiece, lineBreak - k);
+            // Every byte is its own character but for the 0x80-0x9F row: widened as they are
+            // (which the compiler does in vector code), that row then looked up.
+            const auto* in = reinterpret_cast<const unsigned char*>(chars + k);
+            bool row80 = false;
             for (std::size_t j = 0; j < count; ++j) {
-                piece[j] = Windows1252::ToChar(static_cast<unsigned char>(chars[k + j]));
+                piece[j] = in[j];
+                row80 |= (in[j] & 0xE0) == 0x80;
+            }
+            if (row80) {
+                for (std::size_t j = 0; j < count; ++j) piece[j] = Windows1252::ToChar(in[j]);
             }
             hash.Add(piece, count);
         }

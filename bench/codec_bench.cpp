@@ -144,8 +144,8 @@ class NarrowBenchWindow : public BenchWindow {
     void TakeNarrowLines(std::string&& lines, std::size_t) override { narrow = std::move(lines); }
 };
 
-// The Encode command with Wrap ticked on that box.
-void Command4WrapNarrow(benchmark::State& state) {
+// The Encode command with Wrap ticked on that box, the UTF-8 box ticked or not.
+void Command4WrapNarrow(benchmark::State& state, bool utf8) {
     const std::string input = Windows1252::ToBytes(Text(Input::Mail, state.range(0))).value();
     NarrowBenchWindow window;
     FakeFileOutput files;
@@ -155,6 +155,7 @@ void Command4WrapNarrow(benchmark::State& state) {
     Form1 form(window, files, fileInput, shell, converter);
     form.Form_Load();
     window.wrap = 1;
+    window.utf8 = utf8;
     for (auto _ : state) {
         window.narrow = input;  // untimed: the box's content before the click
         const auto start = std::chrono::steady_clock::now();
@@ -225,6 +226,7 @@ const Row kRows[] = {
     {"Decode", "DecodeText", "DecodeText", "decode"},
     {"Wrap", "Command4_Click", "Command4_Click", "encode"},
     {"WrapNarrow", "Command4_Click", "Command4 bytes", "encode"},
+    {"WrapNarrowUtf8", "Command4_Click", "Command4 bytes 8", "encode"},
     {"Strip", "StripStr", "StripStr", nullptr},
 };
 
@@ -257,7 +259,10 @@ void Register() {
         "Decode/memcpy", [](State& s) { Memcpy(s, Input::Paste); }, false);
     add("Decode/Qt", QtDecode, false);
     add("Wrap/Command4_Click", Command4Wrap, true);
-    add("WrapNarrow/Command4_Click", Command4WrapNarrow, true);
+    add(
+        "WrapNarrow/Command4_Click", [](State& s) { Command4WrapNarrow(s, false); }, true);
+    add(
+        "WrapNarrowUtf8/Command4_Click", [](State& s) { Command4WrapNarrow(s, true); }, true);
     add(
         "Wrap/memcpy", [](State& s) { Memcpy(s, Input::Mail); }, false);
     add("Wrap/Qt", QtEncodeWrap, true);

@@ -72,9 +72,16 @@ std::string Encoded(const std::u16string& text, const char* charset) {
     return out;
 }
 
-// The bytes as a pasted Base64 attachment: lines of 76 characters.
+// The bytes as a pasted Base64 attachment: lines of 76 characters, each ending in CR LF.
 std::u16string Pasted(const std::string& bytes) {
-    return mRadix64::EncodeBytesInLines(bytes, 76).lines;
+    const std::string lines = mRadix64::EncodeBytesToAscii(bytes, 76, true).lines;
+    std::u16string pasted;
+    pasted.reserve(lines.size() + lines.size() / 76 + 1);
+    for (const char c : lines) {
+        if (c == '\n') pasted += u'\r';
+        pasted += static_cast<char16_t>(c);
+    }
+    return pasted;
 }
 
 double MedianMs(int runs, const std::function<void()>& work) {

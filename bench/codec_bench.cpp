@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "SystemConverter.h"
+#include "Windows1252.h"
 #include "mRadix64.h"
 #include "mStripStr.h"
 
@@ -69,7 +71,7 @@ void Memcpy(benchmark::State& state, Input kind) {
 void EncodeText(benchmark::State& state, Input kind) {
     const std::u16string& input = Text(kind, state.range(0));
     for (auto _ : state) {
-        std::u16string result = mRadix64::EncodeText(input);
+        std::string result = mRadix64::EncodeTextToAscii(input, 0, false).plain;
         benchmark::DoNotOptimize(result.data());
     }
     SetBytes(state, input);
@@ -87,7 +89,7 @@ void QtEncode(benchmark::State& state, Input kind) {
 void DecodeText(benchmark::State& state) {
     const std::u16string& input = Text(Input::Paste, state.range(0));
     for (auto _ : state) {
-        std::u16string result = mRadix64::DecodeText(input);
+        std::string result = mRadix64::DecodeToBytes(std::u16string_view(input));
         benchmark::DoNotOptimize(result.data());
     }
     SetBytes(state, input);
@@ -130,6 +132,39 @@ void Command4Wrap(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
     SetBytes(state, input);
+}
+
+// A window whose box holds its text in one byte a character and takes Encode's lines as they
+// are, as the program's box does: what is left is the command's own share.
+class NarrowBenchWindow : public BenchWindow {
+  public:
+    std::optional<std::string> narrow;
+    std::optional<std::string> NarrowText() const override { return narrow; }
+    void TakeNarrowText(std::string&& t) override { narrow = std::move(t); }
+    void TakeNarrowLines(std::string&& lines, std::size_t) override { narrow = std::move(lines); }
+};
+
+// The Encode command with Wrap ticked on that box, the UTF-8 box ticked or not.
+void Command4WrapNarrow(benchmark::State& state, bool utf8) {
+    const std::string input = Windows1252::ToBytes(Text(Input::Mail, state.range(0))).value();
+    NarrowBenchWindow window;
+    FakeFileOutput files;
+    FakeFileInput fileInput;
+    FakeShell shell;
+    NoConversions converter;
+    Form1 form(window, files, fileInput, shell, converter);
+    form.Form_Load();
+    window.wrap = 1;
+    window.utf8 = utf8;
+    for (auto _ : state) {
+        window.narrow = input;  // untimed: the box's content before the click
+        const auto start = std::chrono::steady_clock::now();
+        form.Command4_Click();
+        const auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(window.narrow->data());
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
 // The same with Qt: encode, then lines of 80 characters each ending in CR LF.
@@ -190,6 +225,8 @@ const Row kRows[] = {
     {"EncodeLatin1", "EncodeText", "EncodeText L1", "latin1"},
     {"Decode", "DecodeText", "DecodeText", "decode"},
     {"Wrap", "Command4_Click", "Command4_Click", "encode"},
+    {"WrapNarrow", "Command4_Click", "Command4 bytes", "encode"},
+    {"WrapNarrowUtf8", "Command4_Click", "Command4 bytes 8", "encode"},
     {"Strip", "StripStr", "StripStr", nullptr},
 };
 
@@ -222,6 +259,10 @@ void Register() {
         "Decode/memcpy", [](State& s) { Memcpy(s, Input::Paste); }, false);
     add("Decode/Qt", QtDecode, false);
     add("Wrap/Command4_Click", Command4Wrap, true);
+    add(
+        "WrapNarrow/Command4_Click", [](State& s) { Command4WrapNarrow(s, false); }, true);
+    add(
+        "WrapNarrowUtf8/Command4_Click", [](State& s) { Command4WrapNarrow(s, true); }, true);
     add(
         "Wrap/memcpy", [](State& s) { Memcpy(s, Input::Mail); }, false);
     add("Wrap/Qt", QtEncodeWrap, true);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ReferenceCodec.h"
 #include "TestText.h"
@@ -237,15 +240,19 @@ TEST_P(FastCodec, CountSkippedAgreesWithACountByHand) {
     }
 }
 
-// The plain encoding cut into lines of lineLength characters, each followed by CR LF; for 0, as
-// it is.
-std::u16string WrapByHand(const std::u16string& plain, std::size_t lineLength) {
+// The plain encoding cut into lines of lineLength characters, each followed by LF; for 0, as it
+// is.
+std::string WrapByHand(const std::string& plain, std::size_t lineLength) {
     if (lineLength == 0) return plain;
-    std::u16string wrapped;
+    std::string wrapped;
     for (std::size_t p = 0; p < plain.size(); p += lineLength) {
-        wrapped += plain.substr(p, lineLength) + u"\r\n";
+        wrapped += plain.substr(p, lineLength) + "\n";
     }
     return wrapped;
+}
+
+std::string Narrow(const std::u16string& ascii) {
+    return std::string(ascii.begin(), ascii.end());
 }
 
 // The lines the encoders write while encoding are the plain encoding wrapped afterwards: at
@@ -264,16 +271,22 @@ TEST_P(FastCodec, LinesWrittenWhileEncodingAreThePlainEncodingWrapped) {
         for (std::size_t length : lengths) {
             for (const std::u16string& pool : {EveryByte(), mostlyAscii}) {
                 const std::u16string text = RandomText(random, length, pool);
-                const mRadix64::Encoding encoding = mRadix64::EncodeTextInLines(text, lineLength);
-                ASSERT_EQ(encoding.plain, Reference::Encode(text).value()) << length;
+                const mRadix64::Encoding encoding =
+                    mRadix64::EncodeTextToAscii(text, lineLength, true);
+                ASSERT_EQ(encoding.plain, Narrow(Reference::Encode(text).value())) << length;
                 ASSERT_EQ(encoding.lines, WrapByHand(encoding.plain, lineLength))
                     << length << " in lines of " << lineLength;
+                const std::string bytes = Windows1252::ToBytes(text).value();
                 const mRadix64::Encoding ofBytes =
-                    mRadix64::EncodeBytesInLines(Windows1252::ToBytes(text).value(), lineLength);
+                    mRadix64::EncodeBytesToAscii(bytes, lineLength, true);
                 ASSERT_EQ(ofBytes.plain, encoding.plain) << length;
                 ASSERT_EQ(ofBytes.lines, encoding.lines) << length << " in lines of " << lineLength;
+                // Without lines: the plain encoding alone.
+                const mRadix64::Encoding plainOnly =
+                    mRadix64::EncodeBytesToAscii(bytes, lineLength, false);
+                ASSERT_EQ(plainOnly.plain, encoding.plain) << length;
+                ASSERT_TRUE(plainOnly.lines.empty()) << length;
                 // The same bytes handed over as they are encoded, a few at a time.
-                const std::string bytes = Windows1252::ToBytes(text).value();
                 std::size_t given = 0;
                 const auto next = [&](unsigned char* out, std::size_t count) {
                     ASSERT_LE(given + count, bytes.size());
@@ -290,7 +303,52 @@ TEST_P(FastCodec, LinesWrittenWhileEncodingAreThePlainEncodingWrapped) {
         }
     }
     // A line that would cut a group in two is refused.
-    EXPECT_THROW(mRadix64::EncodeTextInLines(u"abc", 78), std::invalid_argument);
+    EXPECT_THROW(mRadix64::EncodeTextToAscii(u"abc", 78, true), std::invalid_argument);
+}
+
+// The entry points that write bytes agree with their UTF-16 twins and with the reference: the
+// encoding of a text and of its bytes, a failure at the same character, and the bytes decoded
+// from UTF-16 text and from the same text in one byte a character, across the vector blocks'
+// edges and with the characters a vector loop could mistake.
+TEST_P(FastCodec, ByteEntryPointsAgreeWithTheirUtf16Twins) {
+    std::mt19937 random(1252);
+    const std::u16string base64Ish = kAlphabet + u"=\r\n \u20AC\u00FF\u0080";
+    for (std::size_t length : {0u, 1u, 3u, 23u, 24u, 25u, 31u, 32u, 33u, 95u, 96u, 97u, 5000u}) {
+        for (const std::u16string& pool : {EveryByte(), kTricky, base64Ish}) {
+            const std::u16string text = RandomText(random, length, pool);
+            const std::optional<std::u16string> expected = Reference::Encode(text);
+            if (expected) {
+                EXPECT_EQ(mRadix64::EncodeTextToAscii(text, 0, false).plain, Narrow(*expected));
+                EXPECT_EQ(mRadix64::EncodeText(text), *expected);
+                const std::string bytes = Windows1252::ToBytes(text).value();
+                EXPECT_EQ(mRadix64::EncodeBytesToAscii(bytes, 0, false).plain, Narrow(*expected));
+                EXPECT_EQ(mRadix64::EncodeBytes(bytes), *expected);
+                // The same text in one byte a character decodes to the same bytes.
+                EXPECT_EQ(mRadix64::DecodeToBytes(std::string_view(bytes)),
+                          Windows1252::ToBytes(Reference::Decode(text)).value())
+                    << U8(text);
+            } else {
+                std::optional<std::size_t> ascii, wide;
+                try {
+                    mRadix64::EncodeTextToAscii(text, 80, true);
+                } catch (const mRadix64::EncodeError& e) {
+                    ascii = e.Position();
+                }
+                try {
+                    mRadix64::EncodeText(text);
+                } catch (const mRadix64::EncodeError& e) {
+                    wide = e.Position();
+                }
+                EXPECT_EQ(ascii, FirstWithoutByte(text)) << U8(text);
+                EXPECT_EQ(wide, FirstWithoutByte(text)) << U8(text);
+            }
+            const std::u16string decoded = Reference::Decode(text);
+            EXPECT_EQ(mRadix64::DecodeToBytes(std::u16string_view(text)),
+                      Windows1252::ToBytes(decoded).value())
+                << U8(text);
+            EXPECT_EQ(DecodeText(text), decoded) << U8(text);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastCodec, ::testing::Values(Kernels::Fastest, Kernels::Portable),

@@ -83,7 +83,7 @@ std::string DecodedBytes(View text, const PastedMail::Part& part) {
     for (const char16_t c : text.substr(part.data.begin, part.data.size())) {
         if (c != u' ' || !PartBody::IsBase64(part.decodeAs)) data += c;
     }
-    return *Windows1252::ToBytes(PartBody::Decode(data, part.decodeAs).bytes);
+    return PartBody::Decode(data, part.decodeAs).bytes;
 }
 
 TEST(PastedMail, ReadsEveryPartAsPythonsEmailDoes) {
@@ -413,16 +413,15 @@ TEST(PartBody, NamesAndShapesOfBodies) {
 }
 
 // A body that is not encoded is its characters' bytes; one that came as text (a character with
-// no Windows-1252 byte) is its UTF-8, each byte as the Windows-1252 character the codec gives.
+// no Windows-1252 byte) is its UTF-8.
 TEST(PartBody, AnUnencodedBodyIsItsBytesOrItsUtf8) {
     bool utf8 = true;
-    EXPECT_EQ(PartBody::UnencodedBytes(u"caf\u00E9 \u20AC", utf8), u"caf\u00E9 \u20AC");
+    EXPECT_EQ(PartBody::UnencodedBytes(u"caf\u00E9 \u20AC", utf8), "caf\xE9 \x80");
     EXPECT_FALSE(utf8);
-    const std::u16string bytes = PartBody::UnencodedBytes(u"\u20AC \u041F", utf8);
+    const std::string bytes = PartBody::UnencodedBytes(u"\u20AC \u041F", utf8);
     EXPECT_TRUE(utf8);
-    EXPECT_EQ(Windows1252::ToBytes(bytes), std::optional<std::string>("\xE2\x82\xAC \xD0\x9F"));
-    EXPECT_EQ(Windows1252::ToBytes(PartBody::Utf8Bytes(u"a" + std::u16string(1, u'\xD800'))),
-              std::optional<std::string>("a\xEF\xBF\xBD"));
+    EXPECT_EQ(bytes, "\xE2\x82\xAC \xD0\x9F");
+    EXPECT_EQ(PartBody::Utf8Bytes(u"a" + std::u16string(1, u'\xD800')), "a\xEF\xBF\xBD");
 }
 
 }  // namespace

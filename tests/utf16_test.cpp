@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "TestText.h"
+#include "Windows1252.h"
 
 namespace {
 
@@ -72,6 +75,31 @@ TEST(Utf16, DigestChangesWithEveryEditOfALongText) {
         inserted.insert(at, 1, u'q');
         EXPECT_NE(Utf16::DigestAsCrLf(inserted).hash, original.hash) << at;
     }
+}
+
+// A text held in one byte a character has the digest of the same text in UTF-16: line breaks of
+// every kind, at the edges of the vector blocks and of the pieces it is widened in (2048), and
+// the code page's 0x80-0x9F row.
+TEST(Utf16, DigestOfWindows1252BytesIsThatOfTheirText) {
+    std::mt19937 random(1252);
+    const std::string pool = std::string("ab\r\n\r\n\x80\x9F\xFF z") + '\0';
+    std::vector<std::size_t> lengths{0, 1, 2, 15, 16, 17, 31, 33};
+    for (std::size_t edge : {2047u, 2048u, 2049u, 4097u}) lengths.push_back(edge);
+    for (const std::size_t length : lengths) {
+        for (int round = 0; round < 8; ++round) {
+            std::string bytes(length, 'a');
+            for (char& b : bytes) b = pool[random() % pool.size()];
+            if (round == 0 && length > 1) bytes[length - 1] = '\r';
+            if (round == 1 && length > 2) bytes.replace(length - 2, 2, "\r\n");
+            const Utf16::CrLfDigest narrow = Utf16::DigestWindows1252AsCrLf(bytes);
+            const Utf16::CrLfDigest wide = Utf16::DigestAsCrLf(Windows1252::FromBytes(bytes));
+            EXPECT_EQ(narrow.hash, wide.hash) << length << " round " << round;
+            EXPECT_EQ(narrow.length, wide.length) << length << " round " << round;
+        }
+    }
+    // And it still tells texts apart.
+    EXPECT_NE(Utf16::DigestWindows1252AsCrLf("ab\x80").hash,
+              Utf16::DigestWindows1252AsCrLf("ab\x81").hash);
 }
 
 }  // namespace

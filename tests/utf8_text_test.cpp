@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "TestText.h"
 #include "Utf8Text.h"
@@ -143,6 +146,53 @@ TEST(Utf8Text, WrittenInPiecesOfAnySizeTheBytesAreTheSame) {
             pieces.append(buffer, 0, got);
         }
         EXPECT_EQ(pieces, whole) << piece;
+    }
+}
+
+// UTF-8 read straight into one byte a character gives the characters Read shows, whenever all
+// of them have a byte; otherwise nothing (Read's UTF-16 is the reading then).
+TEST(Utf8Text, ReadToWindows1252IsReadWhereEveryCharacterHasAByte) {
+    const std::string cases[] = {
+        "",
+        "plain ASCII that runs past a word or two\r\n",
+        "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xC5\xB8 \xC2\x81 \xC3\xBF",  // all in the page
+        "\xEF\xBB\xBF"
+        "ABC",               // a byte order mark, not shown
+        "AB\xEF\xBB\xBF",    // one past the start: a character with no byte
+        "\xC2\x80",          // U+0080: none
+        "\xE6\x97\xA5",      // CJK: none
+        "\xF0\x9F\x98\x80",  // beyond U+FFFF: none
+        "\xC1\x81",          // an overlong "A": ill-formed
+        "\xE0\x81\x81",      // another
+        "\xC3",              // cut short
+        "abcdefgh\xC3\xA9"
+        "abcdefgh\xFF",  // a stray byte after a word
+        "\xED\xA0\x80",  // an encoded surrogate
+    };
+    for (const std::string& bytes : cases) {
+        const Utf8Text::Reading read = Utf8Text::Read(bytes);
+        const std::optional<std::string> narrow = Utf8Text::ReadToWindows1252(bytes);
+        const std::optional<std::string> expected =
+            read.badBytes == 0 ? Windows1252::ToBytes(read.text) : std::nullopt;
+        EXPECT_EQ(narrow, expected) << bytes;
+    }
+}
+
+// Text in one byte a character written as UTF-8 is the UTF-8 of its characters, in pieces of any
+// size (characters cut at a piece's end go on in the next).
+TEST(Utf8Text, Windows1252WriterWritesTheUtf8OfTheCharacters) {
+    std::string bytes = "ASCII run of some length, then ";
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    bytes += "and ASCII again";
+    const std::string expected =
+        std::get<std::string>(Utf8Text::Write(Windows1252::FromBytes(bytes)));
+    EXPECT_EQ(Utf8Text::MeasureWindows1252(bytes), expected.size());
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 8u, 64u, 4096u}) {
+        Utf8Text::Windows1252Writer writer(bytes);
+        std::string written;
+        char buffer[4096];
+        while (const std::size_t n = writer.Next(buffer, piece)) written.append(buffer, n);
+        EXPECT_EQ(written, expected) << "pieces of " << piece;
     }
 }
 

@@ -71,22 +71,20 @@ OSTRANE_AVX2 inline __m256i EncodeBlock(__m256i bytes) {
 
 // Sixteen characters (four groups) into the lines: one store while they fit in the line being
 // written, which is always so for lines of a multiple of 16; else a group at a time.
-OSTRANE_AVX2 inline void PutLines(EncodeOut& out, __m256i chars) {
+OSTRANE_AVX2 inline void PutLines(EncodeOut& out, __m128i chars) {
     if (out.lineLength == 0 || out.column + 16 <= out.lineLength) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.lines), chars);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lines), chars);
         out.lines += 16;
         if (out.lineLength == 0 || (out.column += 16) < out.lineLength) return;
-        out.lines[0] = u'\r';
-        out.lines[1] = u'\n';
-        out.lines += 2;
+        *out.lines++ = '\n';
         out.column = 0;
         return;
     }
-    alignas(32) char16_t sixteen[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sixteen), chars);
-    char16_t* plain = out.plain;  // written already: each group goes once more, into the lines
+    alignas(16) char sixteen[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sixteen), chars);
+    char* plain = out.plain;  // written already: each group goes once more, into the lines
     for (std::size_t k = 0; k < 16; k += 4) {
-        char16_t four[4];
+        char four[4];
         std::memcpy(four, sixteen + k, sizeof four);
         out.plain = plain;
         PutGroup(out, four);
@@ -94,16 +92,13 @@ OSTRANE_AVX2 inline void PutLines(EncodeOut& out, __m256i chars) {
     out.plain = plain;
 }
 
-// The 32 characters of a block (as bytes) at both places.
+// The 32 characters of a block at both places.
 OSTRANE_AVX2 inline void PutBlock(EncodeOut& out, __m256i chars) {
-    const __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chars));
-    const __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chars, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.plain), first);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.plain + 16), second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.plain), chars);
     out.plain += 32;
     if (!out.lines) return;
-    PutLines(out, first);
-    PutLines(out, second);
+    PutLines(out, _mm256_castsi256_si128(chars));
+    PutLines(out, _mm256_extracti128_si256(chars, 1));
 }
 
 // The bytes of a block's 24 characters (from position at) where some are not their own byte:
@@ -207,61 +202,26 @@ OSTRANE_AVX2 inline __m256i JoinValues(__m256i values) {
     return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
-// The 32 characters of bytes 0x80-0x9F, as two 16-entry tables for each half of a character.
-struct SpecialChars {
-    __m256i low0, low1, high0, high1;
-};
-
-OSTRANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* table) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+// 32 characters as bytes: UTF-16 ones saturated (a character of 0x100 or more becomes 0xFF,
+// which no alphabet character is), bytes as they are.
+OSTRANE_AVX2 inline __m256i Load32(const char16_t* in) {
+    return _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16))),
+        0xD8);
 }
-
-OSTRANE_AVX2 inline SpecialChars LoadSpecialChars() {
-    const FastTables& t = kFastTables;
-    return {Broadcast16(t.specialLow.data()), Broadcast16(t.specialLow.data() + 16),
-            Broadcast16(t.specialHigh.data()), Broadcast16(t.specialHigh.data() + 16)};
-}
-
-// Entry (byte and 31) of a 32-entry table held as two 16-entry halves.
-OSTRANE_AVX2 inline __m256i Lookup32(__m256i first, __m256i second, __m256i bytes) {
-    const __m256i index = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0F));
-    // Bit 4 of the byte chooses the half; shifted to bit 7 it drives the blend.
-    const __m256i half = _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_set1_epi8(0x10)), 3);
-    return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index), _mm256_shuffle_epi8(second, index),
-                              half);
-}
-
-// Writes 24 bytes (bytes 0-23 of bytes) as their Windows-1252 characters; writes 32 characters.
-OSTRANE_AVX2 inline void StoreAsChars(__m256i bytes, const SpecialChars& specials, char16_t* out) {
-    __m256i low = bytes;
-    __m256i high = _mm256_setzero_si256();
-    const __m256i special = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, _mm256_set1_epi8(-0x20)),
-                                              _mm256_set1_epi8(-0x80));
-    if (_mm256_movemask_epi8(special) & 0xFFFFFF) {
-        low = _mm256_blendv_epi8(bytes, Lookup32(specials.low0, specials.low1, bytes), special);
-        high = _mm256_and_si256(Lookup32(specials.high0, specials.high1, bytes), special);
-    }
-    const __m128i low0 = _mm256_castsi256_si128(low), high0 = _mm256_castsi256_si128(high);
-    const __m128i low1 = _mm256_extracti128_si256(low, 1);
-    const __m128i high1 = _mm256_extracti128_si256(high, 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(low0, high0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(low0, high0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(low1, high1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(low1, high1));
+OSTRANE_AVX2 inline __m256i Load32(const char* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
 }
 
 // Decodes 32 characters at a time while no quad is half filled. Characters outside the alphabet
 // between quads (line breaks) are skipped here; from any other one on (or "="), the rest of the
-// block goes to DecodeChars. Needs 32 characters of room beyond the output.
-OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
-    const SpecialChars specials = LoadSpecialChars();
+// block goes to DecodeChars. Needs 32 bytes of room beyond the output.
+template <typename Char>
+OSTRANE_AVX2 void DecodeAvx2(DecodeState<Char>& s) {
     if (s.j != 0) DecodeChars(s, s.pos);  // first the quad an earlier slice began
     while (s.pos + 32 <= s.length) {
-        const char16_t* in = s.in + s.pos;
-        const __m256i bytes = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16))),
-            0xD8);
+        const __m256i bytes = Load32(s.in + s.pos);
         __m256i badBytes;
         const __m256i values = AlphabetValues(bytes, badBytes);
         const auto bad = static_cast<std::uint32_t>(_mm256_movemask_epi8(badBytes));
@@ -270,7 +230,7 @@ OSTRANE_AVX2 void DecodeAvx2(DecodeState& s) {
         const std::size_t whole = good & ~std::size_t{3};
         if (whole > 0) {
             // Bytes past the whole quads are garbage; the count leaves them to be overwritten.
-            StoreAsChars(JoinValues(values), specials, s.out);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.out), JoinValues(values));
             s.out += whole / 4 * 3;
             s.pos += whole;
         }
@@ -358,7 +318,12 @@ void EncodeByteGroupsVector(const unsigned char* bytes, std::size_t first, std::
 
 // The vector loop knows the standard alphabet only; URL-safe texts are tokens of a few hundred
 // characters.
-void DecodeSliceVector(DecodeState& s) {
+void DecodeSliceVector(DecodeState<char16_t>& s) {
+    if (s.values == DecodeTable.data()) DecodeAvx2(s);
+    DecodeChars(s, s.length);
+}
+
+void DecodeNarrowSliceVector(DecodeState<char>& s) {
     if (s.values == DecodeTable.data()) DecodeAvx2(s);
     DecodeChars(s, s.length);
 }
@@ -372,7 +337,7 @@ void CountSkippedVector(const char16_t* text, std::size_t from, std::size_t to, 
 }  // namespace
 
 constinit const Loops kAvx2Loops = {EncodeGroupsVector, EncodeByteGroupsVector, DecodeSliceVector,
-                                    CountSkippedVector};
+                                    DecodeNarrowSliceVector, CountSkippedVector};
 
 }  // namespace mRadix64::detail
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "mRadix64.h"
 
@@ -116,52 +117,96 @@ namespace detail {
 // Tables of the fast loops, made from the same alphabet as EncodeTable, so they cannot
 // disagree; built by the compiler (see Radix64Portable.cpp).
 struct FastTables {
-    // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see PutPair).
-    std::array<std::uint32_t, 4096> pairs;
-    // The characters of bytes 0x80-0x9F, split into their low and high bytes, for the vector
-    // loops: the only bytes whose character is not the byte itself.
-    alignas(32) std::array<std::uint8_t, 32> specialLow;
-    alignas(32) std::array<std::uint8_t, 32> specialHigh;
+    // Any 12 bits -> their two alphabet characters, kept as they lie in memory (see GroupChars).
+    std::array<std::uint16_t, 4096> pairs;
 };
 extern const FastTables kFastTables;
 
-// The state of a decoding between calls of its loops: the alphabet's DecodeTable, the quad
-// being filled and the output.
+// The state of a decoding between calls of its loops: the alphabet's DecodeTable, the input
+// (UTF-16 or one byte a character), the quad being filled and the output bytes.
+template <typename Char>
 struct DecodeState {
     const std::int16_t* values;
-    const char16_t* in;
+    const Char* in;
     std::size_t length;
     std::size_t pos = 0;
-    char16_t* out;
+    char* out;
     std::size_t j = 0;
     std::array<int, 4> quad{};
 };
 
-// Where the encoding loops put the characters of whole groups: four a group in a row at
-// `plain`, and, when `lines` is set, the same again at `lines`, in lines of `lineLength`
-// characters each followed by CR LF (a multiple of 4, so that no group is cut; 0: one line, no
-// break). `column` counts the characters already in the line being written. Both pointers move
-// past what is written.
+// Where the encoding loops put the characters of whole groups, as ASCII bytes: four a group in
+// a row at `plain`, and, when `lines` is set, the same again at `lines`, in lines of
+// `lineLength` characters each followed by LF (a multiple of 4, so that no group is cut; 0: one
+// line, no break). `column` counts the characters already in the line being written. Both
+// pointers move past what is written.
 struct EncodeOut {
-    char16_t* plain;
-    char16_t* lines = nullptr;
+    char* plain;
+    char* lines = nullptr;
     std::size_t lineLength = 0;
     std::size_t column = 0;
 };
 
 // The four characters of a group, at both places.
-inline void PutGroup(EncodeOut& out, const char16_t (&four)[4]) {
+inline void PutGroup(EncodeOut& out, const char (&four)[4]) {
     std::memcpy(out.plain, four, sizeof four);
     out.plain += 4;
     if (!out.lines) return;
     std::memcpy(out.lines, four, sizeof four);
     out.lines += 4;
     if (out.lineLength != 0 && (out.column += 4) == out.lineLength) {
-        out.lines[0] = u'\r';
-        out.lines[1] = u'\n';
-        out.lines += 2;
+        *out.lines++ = '\n';
         out.column = 0;
     }
+}
+
+// Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
+// All three are written; the count only moves past those kept, so a shortened group leaves no
+// hole. "=" (64) glued in by the shifts and masks gives no bits to a kept byte.
+template <typename Char>
+inline void EmitQuad(DecodeState<Char>& s) {
+    const auto q0 = static_cast<unsigned char>(s.quad[0]);
+    const auto q1 = static_cast<unsigned char>(s.quad[1]);
+    const auto q2 = static_cast<unsigned char>(s.quad[2]);
+    const auto q3 = static_cast<unsigned char>(s.quad[3]);
+    s.out[0] = static_cast<char>(ShiftLeft2(q0) | (ShiftRight4(q1) & 3));
+    s.out[1] = static_cast<char>(ShiftLeft4(q1 & 15) | (ShiftRight2(q2) & 15));
+    s.out[2] = static_cast<char>(ShiftLeft6(q2 & 3) | q3);
+    s.out += 3 - (q3 == kPadValue) - (q2 == kPadValue);
+}
+
+// One character at a time through s.values until the input ends or, from position stop on, a
+// quad is complete; the vector loops hand it what they cannot take. Only ASCII characters can
+// be alphabet characters: in either form, every other character is 0x80 or more.
+template <typename Char>
+void DecodeChars(DecodeState<Char>& s, std::size_t stop) {
+    const std::int16_t* values = s.values;
+    while (s.pos < s.length) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(s.in[s.pos++]);
+        const int v = c < 128 ? values[c] : kNotInAlphabet;
+        if (v >= 0) {
+            s.quad[s.j++] = v;
+            if (s.j == 4) {
+                EmitQuad(s);
+                s.j = 0;
+            }
+        }
+        if (s.j == 0 && s.pos >= stop) return;
+    }
+}
+
+// Once the input is over: the bytes a last group of two or three characters carries, as if it
+// were padded (at least two of them alphabet characters); a single left-over value gives
+// nothing. Needs room for three bytes at the output.
+template <typename Char>
+void DecodeTail(DecodeState<Char>& s) {
+    std::size_t values = 0;
+    for (std::size_t k = 0; k < s.j; ++k) values += s.quad[k] != kPadValue;
+    if (s.j >= 2 && values >= 2) {
+        for (std::size_t k = s.j; k < 4; ++k) s.quad[k] = kPadValue;
+        EmitQuad(s);
+    }
+    s.j = 0;
 }
 
 // The loops a conversion runs, one set for each kind of processor. Each does the whole range
@@ -175,9 +220,10 @@ struct Loops {
     void (*encodeByteGroups)(const unsigned char* bytes, std::size_t first, std::size_t last,
                              EncodeOut& out);
     // Decodes s.in from s.pos to s.length in the alphabet of s.values; a quad left half
-    // filled stays in s for the next slice. Needs 32 characters of room beyond what the slice
-    // can give (three for each four characters).
-    void (*decodeSlice)(DecodeState& s);
+    // filled stays in s for the next slice. Needs 32 bytes of room beyond what the slice can
+    // give (three for each four characters). For UTF-16 input and for one byte a character.
+    void (*decodeSlice)(DecodeState<char16_t>& s);
+    void (*decodeNarrowSlice)(DecodeState<char>& s);
     // What a decoding skips of text[from, to), added to the counts in skipped (first and its
     // line and column are left to the caller: firstAt gets the index of the first skipped
     // character seen, when it has none yet).
@@ -191,13 +237,6 @@ const Loops& CurrentLoops();
 
 // The portable loops, one group or one character at a time, for every processor.
 extern const Loops kPortableLoops;
-// DecodeChars goes one character at a time through s.values until the input ends or, from
-// position stop on, a quad is complete; the vector loops hand it what they cannot take.
-void DecodeChars(DecodeState& s, std::size_t stop);
-// Once the input is over: the bytes a last group of two or three characters carries, as if it
-// were padded (at least two of them alphabet characters); a single left-over value gives
-// nothing. Needs room for three characters at the output.
-void DecodeTail(DecodeState& s);
 
 // The AVX2 loops, on x86 only (see Radix64Avx2.cpp), which leave to the portable loops what
 // they cannot do.

@@ -14,14 +14,9 @@ namespace {
 
 constexpr FastTables BuildFastTables() {
     FastTables t{};
-    for (std::size_t k = 0; k < 32; ++k) {
-        const char16_t c = Windows1252::kByteToChar[0x80 + k];
-        t.specialLow[k] = static_cast<std::uint8_t>(c & 0xFF);
-        t.specialHigh[k] = static_cast<std::uint8_t>(c >> 8);
-    }
     for (std::size_t v = 0; v < t.pairs.size(); ++v) {
-        const std::array<char16_t, 2> chars = {EncodeTable[v >> 6], EncodeTable[v & 63]};
-        t.pairs[v] = std::bit_cast<std::uint32_t>(chars);
+        const std::array<unsigned char, 2> chars = {EncodeTable[v >> 6], EncodeTable[v & 63]};
+        t.pairs[v] = std::bit_cast<std::uint16_t>(chars);
     }
     return t;
 }
@@ -34,16 +29,16 @@ namespace {
 
 // The four characters of the 24 bits of a group, through the table of pairs (its entries'
 // bytes are already in memory order).
-inline void GroupChars(const std::uint32_t* pairs, std::uint32_t bits, char16_t (&four)[4]) {
-    std::memcpy(four, &pairs[bits >> 12], 2 * sizeof(char16_t));
-    std::memcpy(four + 2, &pairs[bits & 0xFFF], 2 * sizeof(char16_t));
+inline void GroupChars(const std::uint16_t* pairs, std::uint32_t bits, char (&four)[4]) {
+    std::memcpy(four, &pairs[bits >> 12], 2);
+    std::memcpy(four + 2, &pairs[bits & 0xFFF], 2);
 }
 
 void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t last, EncodeOut& out) {
     const std::int16_t* byteOf = Windows1252::kCharToByte.data();
-    const std::uint32_t* pairs = kFastTables.pairs.data();
+    const std::uint16_t* pairs = kFastTables.pairs.data();
     const char16_t* in = text.data();
-    char16_t four[4];
+    char four[4];
     for (std::size_t g = first; g < last; ++g) {
         const char16_t* s = in + 3 * g;
         const int b0 = byteOf[s[0]], b1 = byteOf[s[1]], b2 = byteOf[s[2]];
@@ -55,8 +50,8 @@ void EncodeGroups(const std::u16string& text, std::size_t first, std::size_t las
 
 void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t last,
                       EncodeOut& out) {
-    const std::uint32_t* pairs = kFastTables.pairs.data();
-    char16_t four[4];
+    const std::uint16_t* pairs = kFastTables.pairs.data();
+    char four[4];
     for (std::size_t g = first; g < last; ++g) {
         const unsigned char* s = bytes + 3 * g;
         GroupChars(pairs, static_cast<std::uint32_t>(s[0] << 16 | s[1] << 8 | s[2]), four);
@@ -64,50 +59,7 @@ void EncodeByteGroups(const unsigned char* bytes, std::size_t first, std::size_t
     }
 }
 
-// Writes the bytes of a full quad: three, less one for each of the last two values that is "=".
-// All three are written; the count only moves past those kept, so a shortened group leaves no
-// hole. "=" (64) glued in by the shifts and masks gives no bits to a kept byte.
-inline void EmitQuad(DecodeState& s) {
-    const auto q0 = static_cast<unsigned char>(s.quad[0]);
-    const auto q1 = static_cast<unsigned char>(s.quad[1]);
-    const auto q2 = static_cast<unsigned char>(s.quad[2]);
-    const auto q3 = static_cast<unsigned char>(s.quad[3]);
-    s.out[0] = Windows1252::ToChar(ShiftLeft2(q0) | (ShiftRight4(q1) & 3));
-    s.out[1] = Windows1252::ToChar(ShiftLeft4(q1 & 15) | (ShiftRight2(q2) & 15));
-    s.out[2] = Windows1252::ToChar(ShiftLeft6(q2 & 3) | q3);
-    s.out += 3 - (q3 == kPadValue) - (q2 == kPadValue);
-}
-
 }  // namespace
-
-// One character at a time, until the input ends or, from position stop on, a quad is complete.
-// Only ASCII characters can be alphabet characters: the code page maps every other character
-// either to a byte of 128 or more or to none at all.
-void DecodeChars(DecodeState& s, std::size_t stop) {
-    const std::int16_t* values = s.values;
-    while (s.pos < s.length) {
-        const char16_t c = s.in[s.pos++];
-        const int v = c < 128 ? values[c] : kNotInAlphabet;
-        if (v >= 0) {
-            s.quad[s.j++] = v;
-            if (s.j == 4) {
-                EmitQuad(s);
-                s.j = 0;
-            }
-        }
-        if (s.j == 0 && s.pos >= stop) return;
-    }
-}
-
-void DecodeTail(DecodeState& s) {
-    std::size_t values = 0;
-    for (std::size_t k = 0; k < s.j; ++k) values += s.quad[k] != kPadValue;
-    if (s.j >= 2 && values >= 2) {
-        for (std::size_t k = s.j; k < 4; ++k) s.quad[k] = kPadValue;
-        EmitQuad(s);
-    }
-    s.j = 0;
-}
 
 namespace {
 
@@ -143,13 +95,17 @@ void CountSkippedChars(const char16_t* text, std::size_t from, std::size_t to, A
     skipped.nonSpace += to - from - spaces;
 }
 
-void DecodeSlice(DecodeState& s) {
+void DecodeSlice(DecodeState<char16_t>& s) {
+    DecodeChars(s, s.length);
+}
+
+void DecodeNarrowSlice(DecodeState<char>& s) {
     DecodeChars(s, s.length);
 }
 
 }  // namespace
 
 constinit const Loops kPortableLoops = {EncodeGroups, EncodeByteGroups, DecodeSlice,
-                                        CountSkippedChars};
+                                        DecodeNarrowSlice, CountSkippedChars};
 
 }  // namespace mRadix64::detail

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "Radix64Internal.h"
 #include "Utf16.h"
@@ -78,11 +80,11 @@ Encoding Encode(std::size_t length, std::size_t lineLength, bool withLines,
     result.plain.reserve(chars);
     if (withLines) {
         const std::size_t lines = lineLength == 0 ? 0 : (chars + lineLength - 1) / lineLength;
-        result.lines.reserve(chars + 2 * lines);
+        result.lines.reserve(chars + lines);
     }
     // Room for a chunk's groups, and in lines of 4 for a break after each, and for the tail.
-    char16_t plainChunk[4 * kChunkGroups + 4];
-    char16_t lineChunk[6 * kChunkGroups + 6];
+    char plainChunk[4 * kChunkGroups + 4];
+    char lineChunk[5 * kChunkGroups + 5];
     detail::EncodeOut out{plainChunk, withLines ? lineChunk : nullptr, lineLength, 0};
     const auto flush = [&] {
         result.plain.append(plainChunk, static_cast<std::size_t>(out.plain - plainChunk));
@@ -99,20 +101,23 @@ Encoding Encode(std::size_t length, std::size_t lineLength, bool withLines,
         std::array<unsigned char, 4> group{byteAt(3 * groups), 0, 0, 0};
         if (length % 3 == 2) group[1] = byteAt(3 * groups + 1);
         EncodeGroup(group);
-        const char16_t third = length % 3 == 2 ? char16_t{group[2]} : u'=';
-        const char16_t four[4] = {group[0], group[1], third, u'='};
+        const char third = length % 3 == 2 ? static_cast<char>(group[2]) : '=';
+        const char four[4] = {static_cast<char>(group[0]), static_cast<char>(group[1]), third, '='};
         detail::PutGroup(out, four);
     }
-    // The last line ends in CR LF too, unless it has just been given one.
-    if (withLines && lineLength != 0 && out.column != 0) {
-        *out.lines++ = u'\r';
-        *out.lines++ = u'\n';
-    }
+    // The last line ends in a break too, unless it has just been given one.
+    if (withLines && lineLength != 0 && out.column != 0) *out.lines++ = '\n';
     flush();
     return result;
 }
 
-Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool withLines) {
+std::u16string Widened(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+}  // namespace
+
+Encoding EncodeTextToAscii(const std::u16string& text, std::size_t lineLength, bool withLines) {
     const detail::Loops& loops = detail::CurrentLoops();
     return Encode(
         text.size(), lineLength, withLines,
@@ -126,7 +131,7 @@ Encoding EncodeTextAs(const std::u16string& text, std::size_t lineLength, bool w
         });
 }
 
-Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool withLines) {
+Encoding EncodeBytesToAscii(std::string_view bytes, std::size_t lineLength, bool withLines) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const detail::Loops& loops = detail::CurrentLoops();
     return Encode(
@@ -136,8 +141,6 @@ Encoding EncodeBytesAs(std::string_view bytes, std::size_t lineLength, bool with
         },
         [in](std::size_t position) { return in[position]; });
 }
-
-}  // namespace
 
 Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_t lineLength,
                           bool withLines) {
@@ -159,44 +162,35 @@ Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_
 }
 
 std::u16string EncodeText(const std::u16string& text) {
-    return std::move(EncodeTextAs(text, 0, false).plain);
+    return Widened(EncodeTextToAscii(text, 0, false).plain);
 }
 
 std::u16string EncodeBytes(std::string_view bytes) {
-    return std::move(EncodeBytesAs(bytes, 0, false).plain);
-}
-
-Encoding EncodeTextInLines(const std::u16string& text, std::size_t lineLength) {
-    return EncodeTextAs(text, lineLength, true);
-}
-
-Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength) {
-    return EncodeBytesAs(bytes, lineLength, true);
+    return Widened(EncodeBytesToAscii(bytes, 0, false).plain);
 }
 
 namespace {
 
-std::u16string Decode(const std::u16string& text, Alphabet alphabet) {
-    const std::size_t length = text.size();
-    const detail::Loops& loops = detail::CurrentLoops();
+template <typename Char, typename Slice>
+std::string Decode(const Char* text, std::size_t length, Alphabet alphabet, Slice decodeSlice) {
     // At most length / 4 groups complete, each giving at most three bytes, and a last one of two
     // or three characters gives one or two more. The loops decode a slice of the text at a time
-    // into a buffer that stays in the cache (the vector loop writes up to 32 characters past
-    // what it keeps), and the result grows by what they kept.
-    std::u16string result;
+    // into a buffer that stays in the cache (the vector loop writes up to 32 bytes past what it
+    // keeps), and the result grows by what they kept.
+    std::string result;
     result.reserve(3 * (length / 4) + 2);
     constexpr std::size_t kSlice = 4096;
-    char16_t chunk[kSlice / 4 * 3 + 64];
+    char chunk[kSlice / 4 * 3 + 64];
     // A slice holds whole vector blocks, and the buffer the vector loop's overrun past the most
-    // a slice can keep (its 24 bytes are stored as 32 characters).
-    static_assert(kSlice % 32 == 0 && sizeof chunk / sizeof *chunk >= kSlice / 4 * 3 + 32);
+    // a slice can keep (its 24 bytes are stored as 32).
+    static_assert(kSlice % 32 == 0 && sizeof chunk >= kSlice / 4 * 3 + 32);
     const std::int16_t* values =
         (alphabet == Alphabet::UrlSafe ? UrlSafeDecodeTable : DecodeTable).data();
-    detail::DecodeState state{values, text.data(), 0, 0, chunk};
+    detail::DecodeState<Char> state{values, text, 0, 0, chunk};
     while (state.pos < length) {
         state.length = std::min(length, state.pos + kSlice);
         state.out = chunk;
-        loops.decodeSlice(state);
+        decodeSlice(state);
         result.append(chunk, static_cast<std::size_t>(state.out - chunk));
     }
     state.out = chunk;
@@ -205,14 +199,27 @@ std::u16string Decode(const std::u16string& text, Alphabet alphabet) {
     return result;
 }
 
+std::string Decode16(std::u16string_view text, Alphabet alphabet) {
+    return Decode(text.data(), text.size(), alphabet, detail::CurrentLoops().decodeSlice);
+}
+
 }  // namespace
 
+std::string DecodeToBytes(std::u16string_view text) {
+    return Decode16(text, Alphabet::Standard);
+}
+
+std::string DecodeToBytes(std::string_view text) {
+    return Decode(text.data(), text.size(), Alphabet::Standard,
+                  detail::CurrentLoops().decodeNarrowSlice);
+}
+
 std::u16string DecodeText(const std::u16string& text) {
-    return Decode(text, Alphabet::Standard);
+    return Windows1252::FromBytes(Decode16(text, Alphabet::Standard));
 }
 
 std::u16string DecodeUrlSafe(const std::u16string& text) {
-    return Decode(text, Alphabet::UrlSafe);
+    return Windows1252::FromBytes(Decode16(text, Alphabet::UrlSafe));
 }
 
 Skipped CountSkipped(std::u16string_view text, Alphabet alphabet) {

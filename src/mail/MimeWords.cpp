@@ -75,7 +75,7 @@ std::optional<std::string> WordBytes(char16_t encoding, View text) {
                                   (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' || c == u'=';
             if (!alphabet) return std::nullopt;
         }
-        return Windows1252::ToBytes(mRadix64::DecodeText(std::u16string(text)));
+        return mRadix64::DecodeToBytes(text);
     }
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char16_t c = text[k];

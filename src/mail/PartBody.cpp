@@ -260,21 +260,23 @@ std::size_t DecodedSize(std::u16string_view body, Encoding encoding, CharsetConv
     return Decode(std::u16string(body), encoding, converter).bytes.size();
 }
 
-std::u16string Utf8Bytes(std::u16string_view text) {
-    std::u16string bytes;
+std::string Utf8Bytes(std::u16string_view text) {
+    std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t k = 0; k < text.size();) {
-        k += Utf8Of(text, k, [&bytes](char32_t b) {
-            bytes += Windows1252::ToChar(static_cast<unsigned char>(b));
-        });
+        k += Utf8Of(text, k, [&bytes](char32_t b) { bytes += static_cast<char>(b); });
     }
     return bytes;
 }
 
-std::u16string UnencodedBytes(std::u16string_view body, bool& utf8) {
+std::string UnencodedBytes(std::u16string_view body, bool& utf8) {
     utf8 = !AllHaveBytes(body);
-    // A character with a byte is that byte's Windows-1252 character already.
-    return utf8 ? Utf8Bytes(body) : std::u16string(body);
+    if (utf8) return Utf8Bytes(body);
+    std::string bytes(body.size(), '\0');
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        bytes[k] = static_cast<char>(Windows1252::kCharToByte[body[k]]);
+    }
+    return bytes;
 }
 
 Decoded Decode(const std::u16string& body, Encoding encoding, CharsetConverter* converter) {
@@ -284,7 +286,7 @@ Decoded Decode(const std::u16string& body, Encoding encoding, CharsetConverter* 
         case Encoding::kOther:
             break;
         case Encoding::kBase64:
-            decoded.bytes = mRadix64::DecodeText(body);
+            decoded.bytes = mRadix64::DecodeToBytes(std::u16string_view(body));
             break;
         case Encoding::kUrlSafe: {
             const auto segments = UrlSafeBase64::Recognise(body);
@@ -292,21 +294,21 @@ Decoded Decode(const std::u16string& body, Encoding encoding, CharsetConverter* 
             const std::vector<std::u16string> parts =
                 UrlSafeBase64::DecodeSegments(body, *segments);
             for (std::size_t k = 0; k < parts.size(); ++k) {
-                if (k > 0) decoded.bytes += u"\r\n";
-                decoded.bytes += parts[k];
+                if (k > 0) decoded.bytes += "\r\n";
+                decoded.bytes += Windows1252::ToBytes(parts[k]).value_or(std::string());
             }
             decoded.segments = parts.size();
             break;
         }
         case Encoding::kQuotedPrintable: {
-            const QuotedPrintable::Decoded qp = QuotedPrintable::Decode(body);
-            decoded.bytes = Windows1252::FromBytes(qp.bytes);
+            QuotedPrintable::Decoded qp = QuotedPrintable::Decode(body);
+            decoded.bytes = std::move(qp.bytes);
             decoded.badEscapes = qp.badEscapes;
             decoded.notAscii = qp.notAscii;
             break;
         }
         case Encoding::kPercent:
-            decoded.bytes = Windows1252::FromBytes(DataUri::PercentDecoded(body));
+            decoded.bytes = DataUri::PercentDecoded(body);
             break;
         case Encoding::k7Bit:
         case Encoding::k8Bit:

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "Utf16.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "Windows1252.h"
 
 namespace Utf16 {
 
@@ -129,6 +133,60 @@ CrLfDigest DigestAsCrLf(std::u16string_view text) {
         hash.Add(u"\r\n", 2);
         from = lineBreak + 1;
         if (chars[lineBreak] == u'\r' && from < n && chars[from] == u'\n') ++from;
+    }
+    return hash.Result();
+}
+
+namespace {
+
+// The first position from `from` on that holds a CR or LF byte, or n.
+std::size_t FindLineBreakByte(const char* text, std::size_t from, std::size_t n) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; from + 16 <= n; from += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)));
+        if (hits != 0)
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; from < n; ++from) {
+        if (text[from] == '\r' || text[from] == '\n') return from;
+    }
+    return n;
+}
+
+}  // namespace
+
+CrLfDigest DigestWindows1252AsCrLf(std::string_view bytes) {
+    // Each line's characters widened a piece at a time into a buffer that stays in the cache.
+    StreamHash hash;
+    constexpr std::size_t kPiece = 2048;
+    char16_t piece[kPiece];
+    const char* chars = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t from = 0; from < n;) {
+        const std::size_t lineBreak = FindLineBreakByte(chars, from, n);
+        for (std::size_t k = from; k < lineBreak; k += kPiece) {
+            const std::size_t count = std::min(kPiece, lineBreak - k);
+            // Every byte is its own character but for the 0x80-0x9F row: widened as they are
+            // (which the compiler does in vector code), that row then looked up.
+            const auto* in = reinterpret_cast<const unsigned char*>(chars + k);
+            bool row80 = false;
+            for (std::size_t j = 0; j < count; ++j) {
+                piece[j] = in[j];
+                row80 |= (in[j] & 0xE0) == 0x80;
+            }
+            if (row80) {
+                for (std::size_t j = 0; j < count; ++j) piece[j] = Windows1252::ToChar(in[j]);
+            }
+            hash.Add(piece, count);
+        }
+        if (lineBreak == n) break;
+        hash.Add(u"\r\n", 2);
+        from = lineBreak + 1;
+        if (chars[lineBreak] == '\r' && from < n && chars[from] == '\n') ++from;
     }
     return hash.Result();
 }

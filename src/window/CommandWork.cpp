@@ -17,7 +17,7 @@ std::size_t Before(Work work, const Form1& form, std::size_t boxSize) {
             return boxSize > kMost / 4 ? kMost : 4 * boxSize;
         }
         case Work::kResult:
-            return form.LatestResult().size();
+            return form.LatestBytes().size();
         case Work::kNone:
             break;
     }

@@ -32,18 +32,6 @@ const std::u16string kBoxLost =
     u"Not enough memory for encoding, nor for giving the text box back its text. The last result "
     u"is kept.";
 
-// The encoding and, when wrap is set, the lines of 80 characters the box shows (each, the last
-// too, followed by CR LF), made in the same pass.
-mRadix64::Encoding EncodeBytesForBox(std::string_view bytes, bool wrap) {
-    if (wrap) return mRadix64::EncodeBytesInLines(bytes, kLineLength);
-    return {mRadix64::EncodeBytes(bytes), {}};
-}
-
-mRadix64::Encoding EncodeTextForBox(const std::u16string& text, bool wrap) {
-    if (wrap) return mRadix64::EncodeTextInLines(text, kLineLength);
-    return {mRadix64::EncodeText(text), {}};
-}
-
 }  // namespace
 
 const std::u16string Form1::kAppTitle = u"Project1";
@@ -78,15 +66,33 @@ void Form1::Form_Load() {
     window_.Show();
 }
 
+Form1::BoxText Form1::ReadBox() const {
+    BoxText box;
+    box.narrow = window_.NarrowText();
+    if (!box.narrow) box.wide = window_.Text();
+    return box;
+}
+
 void Form1::Command4_Click() {
     try {
-        std::u16string text = window_.Text();
-        if (text.empty()) return;
+        BoxText box = ReadBox();
+        if (box.narrow ? box.narrow->empty() : box.wide.empty()) return;
         // A character that cannot be written changes nothing: showing an older result as this
         // text's encoding would be a lie.
         const bool wrap = window_.WrapValue() == 1;
         mRadix64::Encoding encoding;
-        if (window_.Utf8Value()) {
+        if (window_.Utf8Value() && box.narrow) {
+            // Every character of a text in one byte a character has UTF-8, written as it is
+            // encoded: the UTF-8 is never held whole.
+            Utf8Text::Windows1252Writer writer(*box.narrow);
+            encoding = mRadix64::EncodeByteStream(
+                Utf8Text::MeasureWindows1252(*box.narrow),
+                [&writer](unsigned char* out, std::size_t count) {
+                    writer.Next(reinterpret_cast<char*>(out), count);
+                },
+                kLineLength, wrap);
+        } else if (window_.Utf8Value()) {
+            const std::u16string& text = box.wide;
             const auto length = Utf8Text::Measure(text);
             if (const auto* unpaired = std::get_if<Utf8Text::Unpaired>(&length)) {
                 const std::size_t at = unpaired->position;
@@ -94,7 +100,6 @@ void Form1::Command4_Click() {
                             u"Encode error");
                 return;
             }
-            // Written as it is encoded: the UTF-8 is never held whole.
             Utf8Text::Writer writer(text);
             encoding = mRadix64::EncodeByteStream(
                 std::get<std::size_t>(length),
@@ -102,16 +107,19 @@ void Form1::Command4_Click() {
                     writer.Next(reinterpret_cast<char*>(out), count);
                 },
                 kLineLength, wrap);
+        } else if (box.narrow) {
+            // Its bytes are the text's Windows-1252 bytes already.
+            encoding = mRadix64::EncodeBytesToAscii(*box.narrow, kLineLength, wrap);
         } else {
             try {
-                encoding = EncodeTextForBox(text, wrap);
+                encoding = mRadix64::EncodeTextToAscii(box.wide, kLineLength, wrap);
             } catch (const mRadix64::EncodeError& error) {
-                ShowMessage(UnencodableMessage(text, error.Position(), error.Character()),
+                ShowMessage(UnencodableMessage(box.wide, error.Position(), error.Character()),
                             u"Encode error");
                 return;
             }
         }
-        ShowEncoding(encoding, u"", text);
+        ShowEncoding(encoding, u"", box);
     } catch (const std::bad_alloc&) {
         ShowMessage(u"Not enough memory for encoding this text. Nothing has changed.",
                     u"Encode error");
@@ -120,35 +128,37 @@ void Form1::Command4_Click() {
     }
 }
 
-void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
-                         std::u16string& before) {
+void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, BoxText& before) {
     if (encoding.plain.empty()) {
         // An empty file: its encoding is empty too, and the box shows that.
         window_.SetText(u"");
-    } else {
-        if (!encoding.lines.empty()) {
-            window_.SetText(u"Working ...");
+    } else if (!encoding.lines.empty()) {
+        window_.SetText(u"Working ...");
+        try {
+            window_.TakeNarrowLines(std::move(encoding.lines), kLineLength);
+        } catch (const std::bad_alloc&) {
+            // The box gave up its text for "Working ...": it takes it back, so that running out
+            // of memory changes nothing. The encoding goes first, to make room.
+            encoding = {};
             try {
-                window_.TakeLines(std::move(encoding.lines), kLineLength);
-            } catch (const std::bad_alloc&) {
-                // The box gave up its text for "Working ...": it takes it back, so that running
-                // out of memory changes nothing. The encoding goes first, to make room.
-                encoding = {};
-                try {
-                    window_.TakeText(std::move(before));
-                } catch (const std::bad_alloc&) {
-                    throw BoxLost();
+                if (before.narrow) {
+                    window_.TakeNarrowText(std::move(*before.narrow));
+                } else {
+                    window_.TakeText(std::move(before.wide));
                 }
-                throw;
+            } catch (const std::bad_alloc&) {
+                throw BoxLost();
             }
-        } else {
-            // The box keeps its text should it fail to take the encoding: the command's copy of
-            // it can go first, to lower the peak.
-            before = std::u16string();
-            window_.SetText(encoding.plain);
+            throw;
         }
+    } else {
+        // The box keeps its text should it fail to take the encoding: the command's copy of it
+        // can go first, to lower the peak.
+        before = BoxText();
+        window_.TakeNarrowText(std::string(encoding.plain));
     }
     // The box shows the encoding: the rest needs no memory. The old result goes with encoding.
+    before = BoxText();
     ResultText.swap(encoding.plain);
     EncodedFile.swap(file);
     ShownDecoding.reset();
@@ -160,9 +170,10 @@ void Form1::ShowEncoding(mRadix64::Encoding& encoding, std::u16string file,
 
 void Form1::EncodeBytes(const std::u16string& path, const std::string& bytes) {
     try {
-        mRadix64::Encoding encoding = EncodeBytesForBox(bytes, window_.WrapValue() == 1);
+        const bool wrap = window_.WrapValue() == 1;
+        mRadix64::Encoding encoding = mRadix64::EncodeBytesToAscii(bytes, kLineLength, wrap);
         // What goes back into the box should it not take the lines after "Working ...".
-        std::u16string before = encoding.lines.empty() ? std::u16string() : window_.Text();
+        BoxText before = encoding.lines.empty() ? BoxText() : ReadBox();
         ShowEncoding(encoding, path.substr(path.find_last_of(u"/\\") + 1), before);
         if (bytes.empty()) ShowMessage(u"The file " + path + u" is empty, and so is its encoding.");
     } catch (const std::bad_alloc&) {
@@ -178,7 +189,7 @@ void Form1::chkUtf8_Click() {
     try {
         // Only the unedited result of the last Decode shows again; otherwise the box says how
         // the next command works.
-        if (!ShownDecoding || FingerprintOf(window_.Text()) != *ShownDecoding) {
+        if (!ShownDecoding || BoxFingerprint() != *ShownDecoding) {
             ShownDecoding.reset();
             return;
         }
@@ -233,16 +244,10 @@ std::u16string Form1::SuggestedName() const {
 }
 
 void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
-    // Every result comes from the codec, so every character has a byte; refuse rather than
-    // write a substitute should that ever change.
+    // The result is the bytes themselves: written as they are.
     std::optional<std::u16string> failure;
     try {
-        const std::optional<std::string> bytes = Windows1252::ToBytes(ResultText);
-        if (!bytes) {
-            failure = u"the result holds a character with no Windows-1252 code";
-        } else {
-            failure = files_.WriteAll(path, *bytes + suffix);
-        }
+        failure = files_.WriteAll(path, suffix.empty() ? ResultText : ResultText + suffix);
     } catch (const std::bad_alloc&) {
         failure = u"there is not enough memory for it";
     }
@@ -255,7 +260,7 @@ void Form1::SaveResult(const std::u16string& path, const std::string& suffix) {
 
 // clear() would keep the result's storage, as large as the result, for as long as the program runs.
 void Form1::ForgetResult() {
-    std::u16string().swap(ResultText);
+    std::string().swap(ResultText);
     EncodedFile.clear();
     ShownDecoding.reset();
     DecodedCharset = nullptr;

@@ -2,6 +2,7 @@
 // Decode, and Open Mail, which decodes a saved message: what the pasted text is, which part to
 // decode, its body turned into bytes, the bytes shown in the part's character set (through the
 // system's converter), and one message with what the user should know besides.
+#include <array>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -41,7 +42,45 @@ std::u16string Ascii(const char* s) {
     return out;
 }
 
+// Nothing but the standard alphabet, "=", spaces and line breaks: such a text has no header, no
+// boundary, no data: URI, no URL-safe character and no encoded word, so it can only be plain
+// Base64, and nothing in it is skipped.
+bool OnlyPlainBase64(std::string_view text) {
+    static constexpr auto kTaken = [] {
+        std::array<bool, 256> taken{};
+        for (const char c : std::string_view(
+                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= \r\n")) {
+            taken[static_cast<unsigned char>(c)] = true;
+        }
+        return taken;
+    }();
+    bool all = true;
+    for (const char c : text) all &= kTaken[static_cast<unsigned char>(c)];
+    return all;
+}
+
 }  // namespace
+
+bool Form1::DecodePlainNarrow() {
+    std::optional<std::string> pasted = window_.NarrowText();
+    if (!pasted || pasted->empty() || !OnlyPlainBase64(*pasted)) return false;
+    std::string result = mRadix64::DecodeToBytes(std::string_view(*pasted));
+    // A text that gives no bytes goes the long way, which says why.
+    if (result.empty()) return false;
+    pasted.reset();
+    Reading reading = ReadAsDeclared(result, std::nullopt, false);
+    const Fingerprint shown = ShowReading(reading, result);
+    // The box shows the result: the rest needs no memory.
+    window_.SetUtf8Value(reading.utf8);
+    ResultText.swap(result);
+    DecodedName.reset();
+    ShownDecoding = shown;
+    DecodedCharset = reading.charset;
+    Encoded = false;
+    window_.SetSaveEnabled(true);
+    if (reading.badBytes > 0) ShowMessage(UnreadableBytesMessage(reading.badBytes, u"UTF-8"));
+    return true;
+}
 
 void Form1::Command1_Click() {
     // The box's text as it was, kept only while the box may show a cleaned-up text that running
@@ -51,6 +90,8 @@ void Form1::Command1_Click() {
     bool boxChanged = false;
     Notes notes;
     try {
+        // Plain Base64 held in one byte a character is decoded from there, with no UTF-16 copy.
+        if (DecodePlainNarrow()) return;
         original = window_.Text();
         // What the pasted text is: plain Base64, a part, a message and its parts, a data: URI, a
         // web token, header lines.
@@ -139,7 +180,7 @@ void Form1::Command1_Click() {
         if (!PartBody::IsUnencoded(encoding)) text = std::u16string();
         const std::u16string read = MailMessages::ReadNote(mail, part, decoded);
         if (!read.empty()) notes.Add(read);
-        std::u16string result = std::move(decoded.bytes);
+        std::string result = std::move(decoded.bytes);
 
         // Its charset.
         Reading reading = ReadAsDeclared(result, part.charset, decoded.utf8);
@@ -245,7 +286,7 @@ std::optional<std::size_t> Form1::ChoosePart(const PastedMail::Mail& mail, std::
     return candidates[*picked];
 }
 
-Form1::Reading Form1::ReadAsDeclared(const std::u16string& result,
+Form1::Reading Form1::ReadAsDeclared(const std::string& result,
                                      const std::optional<std::u16string>& charset, bool utf8) {
     // The part's own header says how to read its text; the box then shows it so.
     bool asUtf8 = window_.Utf8Value();
@@ -274,36 +315,51 @@ Form1::Reading Form1::ReadAsDeclared(const std::u16string& result,
     return reading;
 }
 
-Form1::Reading Form1::ReadResult(const std::u16string& result, bool utf8,
+Form1::Reading Form1::ReadResult(const std::string& result, bool utf8,
                                  const Charsets::Charset* charset) {
     Reading reading;
     reading.utf8 = utf8;
     if (utf8) {
-        Utf8Text::Reading shown = Utf8Text::ReadWindows1252(result);
-        reading.text = std::move(shown.text);
-        reading.badBytes = shown.badBytes;
+        // Mostly ASCII UTF-8 shows in one byte a character; the rest in UTF-16.
+        reading.narrow = Utf8Text::ReadToWindows1252(result);
+        if (!reading.narrow) {
+            Utf8Text::Reading shown = Utf8Text::Read(result);
+            reading.text = std::move(shown.text);
+            reading.badBytes = shown.badBytes;
+        }
     } else if (charset) {
-        // Every character of a result is a byte's.
-        const std::optional<std::string> bytes = Windows1252::ToBytes(result);
-        std::optional<CharsetReading> shown =
-            bytes ? converter_.Read(*charset, *bytes) : std::nullopt;
+        std::optional<CharsetReading> shown = converter_.Read(*charset, result);
         if (shown) {
             reading.charset = charset;
-            reading.text = std::move(shown->text);
             reading.badBytes = shown->badBytes;
+            // Where every character has a byte, the box holds it in one byte a character.
+            reading.narrow = Windows1252::ToBytes(shown->text);
+            if (reading.narrow) {
+                shown->text = std::u16string();
+            } else {
+                reading.text = std::move(shown->text);
+            }
         }
     }
     return reading;
 }
 
-Form1::Fingerprint Form1::ShowReading(Reading& reading, const std::u16string& result) {
-    if (!reading.text) {
-        window_.SetText(result);
-        return FingerprintOf(result);
+Form1::Fingerprint Form1::ShowReading(Reading& reading, const std::string& result) {
+    if (reading.text) {
+        const Fingerprint fingerprint = FingerprintOf(*reading.text);
+        window_.TakeText(std::move(*reading.text));
+        reading.text.reset();
+        return fingerprint;
     }
-    const Fingerprint fingerprint = FingerprintOf(*reading.text);
-    window_.TakeText(std::move(*reading.text));
-    reading.text.reset();
+    if (reading.narrow) {
+        const Fingerprint fingerprint = FingerprintOfNarrow(*reading.narrow);
+        window_.TakeNarrowText(std::move(*reading.narrow));
+        reading.narrow.reset();
+        return fingerprint;
+    }
+    // The result as it is, each byte its Windows-1252 character: the box takes a copy.
+    const Fingerprint fingerprint = FingerprintOfNarrow(result);
+    window_.TakeNarrowText(std::string(result));
     return fingerprint;
 }
 
@@ -320,6 +376,18 @@ void Form1::NothingDecoded(const std::u16string& why) {
 Form1::Fingerprint Form1::FingerprintOf(std::u16string_view text) {
     const Utf16::CrLfDigest digest = Utf16::DigestAsCrLf(text);
     return {digest.hash, digest.length};
+}
+
+Form1::Fingerprint Form1::FingerprintOfNarrow(std::string_view text) {
+    const Utf16::CrLfDigest digest = Utf16::DigestWindows1252AsCrLf(text);
+    return {digest.hash, digest.length};
+}
+
+Form1::Fingerprint Form1::BoxFingerprint() const {
+    if (const std::optional<std::string> narrow = window_.NarrowText()) {
+        return FingerprintOfNarrow(*narrow);
+    }
+    return FingerprintOf(window_.Text());
 }
 
 void Form1::PutMail(const std::u16string& path, const std::string& bytes) {

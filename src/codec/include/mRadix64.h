@@ -40,48 +40,54 @@ class EncodeError : public std::runtime_error {
     char32_t character_;
 };
 
-// The Base64 encoding of the text's Windows-1252 bytes: 4 * ceil(n / 3) characters, no line
-// breaks. Throws EncodeError, naming the first character without a byte; the text is unchanged.
-std::u16string EncodeText(const std::u16string& text);
-
-// The Base64 encoding of bytes as they are (text already turned into bytes some other way, such
-// as UTF-8): 4 * ceil(n / 3) characters, no line breaks. Never fails.
-std::u16string EncodeBytes(std::string_view bytes);
-
-// An encoding in the two forms the program keeps and shows, made in one pass over the input.
+// An encoding as ASCII bytes, in the two forms the program keeps and shows, made in one pass
+// over the input.
 struct Encoding {
-    // As EncodeText and EncodeBytes give it: 4 * ceil(n / 3) characters, no line breaks.
-    std::u16string plain;
-    // The same again in lines of the length asked for, each followed by CR LF (the last line,
-    // of 1 to that many characters, too); for a length of 0, on one line with no break.
-    std::u16string lines;
+    // 4 * ceil(n / 3) characters, no line breaks: what Save writes.
+    std::string plain;
+    // The same again in lines of the length asked for, each followed by LF (the last line, of 1
+    // to that many characters, too): the form a text box holds; for a length of 0, on one line
+    // with no break. Empty unless asked for.
+    std::string lines;
 };
-// The encoding of a text (as EncodeText) and of bytes (as EncodeBytes), with beside it the same
-// in lines of lineLength characters. lineLength is a multiple of 4 (else std::invalid_argument),
-// so that no group of four is cut; an empty input has no lines at all.
-Encoding EncodeTextInLines(const std::u16string& text, std::size_t lineLength);
-Encoding EncodeBytesInLines(std::string_view bytes, std::size_t lineLength);
+
+// The encoding of a text's Windows-1252 bytes, and, when withLines is set, the same in lines of
+// lineLength characters. lineLength is a multiple of 4 (else std::invalid_argument), so that no
+// group is cut; an empty input has no lines at all. Throws EncodeError, naming the first
+// character without a byte; the text is unchanged.
+Encoding EncodeTextToAscii(const std::u16string& text, std::size_t lineLength, bool withLines);
+// The same for bytes as they are (text in one byte a character, a file, UTF-8 made some other
+// way). Never fails.
+Encoding EncodeBytesToAscii(std::string_view bytes, std::size_t lineLength, bool withLines);
 
 // The same for bytes made as they are encoded (a text's UTF-8, say), so that they are never held
-// whole: next(out, count) writes the next count bytes, in order, length in all. withLines
-// false leaves lines empty, as EncodeBytes would.
+// whole: next(out, count) writes the next count bytes, in order, length in all.
 using ByteSource = std::function<void(unsigned char* out, std::size_t count)>;
 Encoding EncodeByteStream(std::size_t length, const ByteSource& next, std::size_t lineLength,
                           bool withLines);
+
+// The plain encodings as UTF-16 text, for callers that hold text so: the characters of
+// EncodeTextToAscii and EncodeBytesToAscii.
+std::u16string EncodeText(const std::u16string& text);
+std::u16string EncodeBytes(std::string_view bytes);
 
 // The two alphabets of RFC 4648: the standard one ("+" and "/" for values 62 and 63) and the
 // URL-safe one of its section 5 ("-" and "_"), which web tokens use, mostly without padding.
 enum class Alphabet { Standard, UrlSafe };
 
-// The bytes of a lenient Base64 text, as Windows-1252 characters. Never fails:
+// The bytes of a lenient Base64 text, from UTF-16 text or text in one byte a character (where
+// only ASCII bytes can be alphabet characters). Never fails:
 // - characters outside the alphabet (or without a byte at all) are skipped;
 // - "=" counts as the value 64 wherever it stands; a group ending in "=" gives two bytes, one
 //   ending in "==" gives one, and the next group follows with no hole;
 // - a last group of two or three characters gives the one or two bytes it carries, as if it
 //   were padded (when at least two of them are alphabet characters, not "="); a single
 //   character left over carries no whole byte and gives nothing.
+std::string DecodeToBytes(std::u16string_view text);
+std::string DecodeToBytes(std::string_view text);
+// The same as Windows-1252 characters, one a byte.
 std::u16string DecodeText(const std::u16string& text);
-// The same in the URL-safe alphabet ("+" and "/" are skipped there like any other character).
+// DecodeText in the URL-safe alphabet ("+" and "/" are skipped there like any other character).
 std::u16string DecodeUrlSafe(const std::u16string& text);
 
 // What a decoding skips of a text: the characters outside the alphabet other than white space

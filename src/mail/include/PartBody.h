@@ -60,7 +60,7 @@ std::size_t Base64Characters(std::u16string_view body);
 
 // A body's bytes, and what the user should know of how they were read.
 struct Decoded {
-    std::u16string bytes;  // as Windows-1252 characters, as the codec gives them
+    std::string bytes;
     // The bytes are UTF-8 whatever the part says: the text of header lines once their words
     // are decoded, or a body that is not encoded but holds characters that have no byte.
     bool utf8 = false;
@@ -87,9 +87,9 @@ Decoded Decode(const std::u16string& body, Encoding encoding,
 // A body that is not encoded, as bytes: each character's Windows-1252 byte, as the box holds
 // bytes it was given (Open Mail puts a file's bytes there so); or, when a character has none
 // (the text came as text, in a script of its own), the text's UTF-8, and utf8 set.
-std::u16string UnencodedBytes(std::u16string_view body, bool& utf8);
+std::string UnencodedBytes(std::u16string_view body, bool& utf8);
 
-// A text's UTF-8, an unpaired surrogate as U+FFFD's, as Windows-1252 characters.
-std::u16string Utf8Bytes(std::u16string_view text);
+// A text's UTF-8, an unpaired surrogate as U+FFFD's.
+std::string Utf8Bytes(std::u16string_view text);
 
 }  // namespace PartBody

@@ -64,6 +64,9 @@ struct CrLfDigest {
     std::size_t length;
 };
 CrLfDigest DigestAsCrLf(std::u16string_view text);
+// The same digest of a text held in one byte a character, each its Windows-1252 byte: equal to
+// that of the same text in UTF-16.
+CrLfDigest DigestWindows1252AsCrLf(std::string_view bytes);
 
 // Every CR LF, lone CR and lone LF as one LF.
 std::u16string ToLf(std::u16string_view text);

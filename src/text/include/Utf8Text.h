@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,5 +53,26 @@ class Writer {
     char cut_[4] = {};  // what is left of a character cut at a piece's end
     unsigned cutAt_ = 0, cutEnd_ = 0;
 };
+
+// The same for a text held in one byte a character, each its Windows-1252 byte (which every
+// character has in UTF-8): the length of its UTF-8, and its UTF-8 a piece at a time.
+std::size_t MeasureWindows1252(std::string_view bytes);
+class Windows1252Writer {
+  public:
+    explicit Windows1252Writer(std::string_view bytes) : bytes_(bytes) {}
+    // As Writer::Next.
+    std::size_t Next(char* out, std::size_t n);
+
+  private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    char cut_[3] = {};
+    unsigned cutAt_ = 0, cutEnd_ = 0;
+};
+
+// What Read shows of UTF-8 bytes, in one byte a character (each character's Windows-1252 byte),
+// when every character it shows has such a byte: well-formed UTF-8 whose characters are all in
+// the code page (mostly ASCII text). Nothing otherwise, Read having the reading then.
+std::optional<std::string> ReadToWindows1252(std::string_view utf8);
 
 }  // namespace Utf8Text

@@ -18,6 +18,7 @@
 #include "PasteLimit.h"
 #include "PastedMail.h"
 #include "Shell.h"
+#include "Windows1252.h"
 #include "mRadix64.h"
 
 class Form1 {
@@ -74,8 +75,11 @@ class Form1 {
     // True when the latest result is an encoding, false when it is a decoding.
     bool Encoded = false;
 
-    // The latest result, exactly as the codec returned it (never wrapped).
-    const std::u16string& LatestResult() const { return ResultText; }
+    // The latest result, exactly as the codec returned it (never wrapped), each byte as its
+    // Windows-1252 character.
+    std::u16string LatestResult() const { return Windows1252::FromBytes(ResultText); }
+    // The same as the bytes Save writes.
+    const std::string& LatestBytes() const { return ResultText; }
 
     // The file name Save As offers: the one the header of the part the latest Decode decoded
     // gives, else "decoded.bin" for a decoding; for an encoding of a file, its name with ".b64"
@@ -95,10 +99,10 @@ class Form1 {
     // A decoded result read as text for the box: as UTF-8 when utf8 is set, else in charset
     // (through the converter), else as Windows-1252.
     struct Reading;
-    Reading ReadResult(const std::u16string& result, bool utf8, const Charsets::Charset* charset);
+    Reading ReadResult(const std::string& result, bool utf8, const Charsets::Charset* charset);
     // Shows the reading of result in the box; its fingerprint.
     struct Fingerprint;
-    Fingerprint ShowReading(Reading& reading, const std::u16string& result);
+    Fingerprint ShowReading(Reading& reading, const std::string& result);
 
     // Decode's steps, each the one place that a new kind of mail extends. What the pasted text
     // is comes from PastedMail::Read, and a part's body is turned into bytes by PartBody.
@@ -111,16 +115,27 @@ class Form1 {
     // the box, Windows-1252 (and the labels read as it) and any other the system converts clear
     // it; with none named, or one that cannot be read here (unknown then names it), in the one
     // the box says. utf8: the bytes are UTF-8 whatever the part says.
-    Reading ReadAsDeclared(const std::u16string& result,
-                           const std::optional<std::u16string>& charset, bool utf8);
+    Reading ReadAsDeclared(const std::string& result, const std::optional<std::u16string>& charset,
+                           bool utf8);
+    // Decode of a box that holds plain Base64 in one byte a character, straight from those
+    // bytes, as the whole reading would decode it; false, having changed nothing, for any other
+    // text.
+    bool DecodePlainNarrow();
     // Nothing could be decoded, for the reason why: the box keeps its text, the result is empty.
     void NothingDecoded(const std::u16string& why);
+    // The box's text as the command read it: in one byte a character where the box holds it so,
+    // else in UTF-16.
+    struct BoxText {
+        std::optional<std::string> narrow;
+        std::u16string wide;
+    };
+    BoxText ReadBox() const;
     // Shows encoding in the box (its lines when it has them, Wrap being ticked); once it is
     // there, makes it the result Save writes, from the file named file (empty: from the box).
     // before is what the box holds, taken back should it not take the lines. Throws
     // std::bad_alloc, and then changes nothing, when memory runs out (Form1.cpp's BoxLost when
     // it runs out again putting back the box's text).
-    void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, std::u16string& before);
+    void ShowEncoding(mRadix64::Encoding& encoding, std::u16string file, BoxText& before);
     // Drops the result and its storage.
     void ForgetResult();
     // What Save and Save As say when there is no result to save.
@@ -133,7 +148,8 @@ class Form1 {
     FileInput& input_;
     Shell& shell_;
     CharsetConverter& converter_;
-    std::u16string ResultText;
+    // What Save writes: the decoded bytes, or the encoding's ASCII.
+    std::string ResultText;
     // The file name the header of the part the latest Decode decoded gives, if any.
     std::optional<std::u16string> DecodedName;
     // Where Save As opens: the user's home folder at first, then the folder it saved in last.
@@ -153,11 +169,16 @@ class Form1 {
     // part named, when the system converts it; nullptr for Windows-1252.
     const Charsets::Charset* DecodedCharset = nullptr;
     static Fingerprint FingerprintOf(std::u16string_view text);
+    static Fingerprint FingerprintOfNarrow(std::string_view text);
+    // The fingerprint of what the box holds now.
+    Fingerprint BoxFingerprint() const;
     struct Reading {
         bool utf8 = false;                           // read as UTF-8: the box ticked
         const Charsets::Charset* charset = nullptr;  // else in this charset; nullptr: Windows-1252
-        // What the box shows; nothing when that is the result itself (Windows-1252).
+        // What the box shows, in UTF-16 or, where every character has a byte, in one byte a
+        // character; neither when that is the result itself (Windows-1252).
         std::optional<std::u16string> text;
+        std::optional<std::string> narrow;
         std::size_t badBytes = 0;  // bytes that could not be read, shown as U+FFFD
         // A charset the part named that cannot be shown here, as named.
         std::optional<std::u16string> unknown;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 
@@ -194,6 +195,78 @@ TEST(Utf8Text, Windows1252WriterWritesTheUtf8OfTheCharacters) {
         while (const std::size_t n = writer.Next(buffer, piece)) written.append(buffer, n);
         EXPECT_EQ(written, expected) << "pieces of " << piece;
     }
+}
+
+// The UTF-8 of a character below U+10000, one at a time: what the writers must agree with.
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string Windows1252Utf8(const std::string& bytes) {
+    std::string out;
+    for (const char b : bytes)
+        out += Utf8Of(Windows1252::kByteToChar[static_cast<unsigned char>(b)]);
+    return out;
+}
+
+std::string WrittenInPieces(const std::string& bytes, std::size_t piece) {
+    Utf8Text::Windows1252Writer writer(bytes);
+    std::string written;
+    std::string buffer(piece, '\0');
+    while (const std::size_t n = writer.Next(buffer.data(), piece)) written.append(buffer, 0, n);
+    return written;
+}
+
+// ASCII is counted and copied many bytes at a time, the rest byte by byte: a byte of each kind
+// (two bytes, three from the 0x80-0x9F range, two from it, one with no character of its own) at
+// every offset of those steps, and pieces ending on each side of where the writer stops taking
+// whole blocks.
+TEST(Utf8Text, Windows1252NonAsciiAtEveryOffsetWritesExactly) {
+    const char kinds[] = {'\xE9', '\x80', '\x83', '\x81', '\xFF', '\x9F'};
+    for (const char kind : kinds) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            std::string bytes(200, 'a');
+            bytes[at] = kind;
+            bytes[at + 40] = kind;  // a second one in the same or the next block
+            const std::string expected = Windows1252Utf8(bytes);
+            ASSERT_EQ(Utf8Text::MeasureWindows1252(bytes), expected.size()) << at;
+            ASSERT_EQ(Utf8Text::MeasureWindows1252(bytes.substr(0, at + 1)),
+                      Windows1252Utf8(bytes.substr(0, at + 1)).size())
+                << at;
+            for (const std::size_t piece : {1u, 31u, 127u, 128u, 129u, 130u, 3072u}) {
+                ASSERT_EQ(WrittenInPieces(bytes, piece), expected) << at << " " << piece;
+            }
+        }
+    }
+}
+
+// Text with no long ASCII runs (every kind of byte, at random) in pieces of many sizes.
+TEST(Utf8Text, Windows1252DenseTextInPiecesWritesExactly) {
+    std::mt19937 random(1252);
+    std::string bytes;
+    for (int k = 0; k < 5000; ++k) {
+        const unsigned r = random() % 4;
+        bytes += static_cast<char>(r == 0   ? random() % 256
+                                   : r == 1 ? 0x80 + random() % 32
+                                            : 0x20 + random() % 0x60);
+    }
+    const std::string expected = Windows1252Utf8(bytes);
+    EXPECT_EQ(Utf8Text::MeasureWindows1252(bytes), expected.size());
+    for (std::size_t piece = 1; piece < 400; piece += 7) {
+        EXPECT_EQ(WrittenInPieces(bytes, piece), expected) << piece;
+    }
+    EXPECT_EQ(WrittenInPieces(bytes, 3072), expected);
 }
 
 }  // namespace

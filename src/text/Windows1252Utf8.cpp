@@ -3,6 +3,7 @@
 // UTF-8 for the UTF-8 box, and UTF-8 read straight into that form where it fits.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,10 @@
 
 #include "Utf8Text.h"
 #include "Windows1252.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Utf8Text {
 namespace {
@@ -47,6 +52,20 @@ constexpr std::array<std::uint8_t, 256> kExtra = [] {
     return extra;
 }();
 
+// Bit b set when byte 0x80 + b takes three bytes: only 0x80-0x9F can (the rest of the upper
+// half are Latin-1 letters and signs, two bytes each).
+constexpr std::uint32_t kThreeOf80To9F = [] {
+    std::uint32_t bits = 0;
+    for (unsigned b = 0; b < 32; ++b) bits |= std::uint32_t{kExtra[0x80 + b] == 2} << b;
+    return bits;
+}();
+static_assert([] {
+    for (unsigned b = 0xA0; b < 256; ++b) {
+        if (kExtra[b] != 1) return false;
+    }
+    return true;
+}());
+
 // Writes a character's UTF-8 and the byte of its length after it; returns its length.
 inline std::size_t PutChar(char* out, std::uint32_t utf8) {
     // The table's words are in little-endian order: stored so on every processor.
@@ -64,19 +83,90 @@ bool WordIsAscii(const char* p) {
     return (word & 0x8080808080808080ull) == 0;
 }
 
+// Text is looked at a block at a time: a mask of its bytes from 0x80 up, and one of those up to
+// 0x9F, bit k for byte k.
+constexpr std::size_t kBlock = 32;
+
+struct BlockMasks {
+    std::uint32_t high, c1;
+};
+
+inline BlockMasks MasksOf(const char* p) {
+#if defined(__SSE2__)
+    // Two 16-byte loads: the sign bits are the high mask; a byte whose top three bits are 100
+    // is one of 0x80-0x9F.
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
+    const auto mask = [](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); };
+    return {mask(lo) | mask(hi) << 16, mask(_mm_cmpeq_epi8(_mm_and_si128(lo, top), c1)) |
+                                           mask(_mm_cmpeq_epi8(_mm_and_si128(hi, top), c1)) << 16};
+#else
+    BlockMasks masks{0, 0};
+    for (std::size_t k = 0; k < kBlock; ++k) {
+        const auto b = static_cast<unsigned char>(p[k]);
+        masks.high |= std::uint32_t{b >= 0x80} << k;
+        masks.c1 |= std::uint32_t{(b & 0xE0) == 0x80} << k;
+    }
+    return masks;
+#endif
+}
+
+// Only the sign bits, for the writer, which takes every non-ASCII byte through the table.
+inline std::uint32_t HighMask(const char* p) {
+#if defined(__SSE2__)
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16;
+#else
+    return MasksOf(p).high;
+#endif
+}
+
+// A block's UTF-8 is at most three bytes a byte; the ASCII runs are copied kBlock bytes at a
+// time, so writing may run past that by up to kBlock bytes: room for both is needed.
+constexpr std::size_t kBlockRoom = 3 * kBlock + kBlock;
+
+// Writes the UTF-8 of the kBlock bytes at in, whose high mask is high, to out: each ASCII run
+// copied whole (a fixed-size copy that may run past it, the next character written over the
+// rest), each other byte through the table. Reads up to 2 * kBlock bytes at in; needs kBlockRoom
+// bytes at out. Returns the end of what it wrote.
+inline char* WriteBlock(const char* in, std::uint32_t high, char* out) {
+    std::size_t from = 0;
+    while (high != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(high));
+        std::memcpy(out, in + from, kBlock);
+        out += at - from;
+        out += PutChar(out, kUtf8Of[static_cast<unsigned char>(in[at])]);
+        from = at + 1;
+        high &= high - 1;
+    }
+    std::memcpy(out, in + from, kBlock);
+    return out + (kBlock - from);
+}
+
 }  // namespace
 
 std::size_t MeasureWindows1252(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const char* const p = bytes.data();
     const std::size_t n = bytes.size();
-    // Four sums that do not wait on each other.
-    std::size_t sums[4] = {n, 0, 0, 0};
+    // One byte each, one more for each from 0x80 up, and one more again for those of 0x80-0x9F
+    // that the table says take three.
+    std::size_t length = n;
     std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        for (std::size_t j = 0; j < 4; ++j) sums[j] += kExtra[p[k + j]];
+    for (; k + kBlock <= n; k += kBlock) {
+        const BlockMasks masks = MasksOf(p + k);
+        length += static_cast<std::size_t>(std::popcount(masks.high));
+        for (std::uint32_t c1 = masks.c1; c1 != 0; c1 &= c1 - 1) {
+            const auto b =
+                static_cast<unsigned char>(p[k + static_cast<std::size_t>(std::countr_zero(c1))]);
+            length += (kThreeOf80To9F >> (b & 0x1F)) & 1;
+        }
     }
-    for (; k < n; ++k) sums[0] += kExtra[p[k]];
-    return sums[0] + sums[1] + sums[2] + sums[3];
+    for (; k < n; ++k) length += kExtra[static_cast<unsigned char>(p[k])];
+    return length;
 }
 
 std::size_t Windows1252Writer::Next(char* out, std::size_t n) {
@@ -84,7 +174,18 @@ std::size_t Windows1252Writer::Next(char* out, std::size_t n) {
     while (done < n && cutAt_ < cutEnd_) out[done++] = cut_[cutAt_++];
     const char* const p = bytes_.data();
     const std::size_t size = bytes_.size();
-    constexpr std::size_t kBlock = 16;
+    // Blocks while the text has two more (a run's copy reads into the next) and the piece room
+    // for one's longest UTF-8 and the copy past it.
+    if (n - done >= kBlockRoom && size - at_ >= 2 * kBlock) {
+        char* o = out + done;
+        char* const last = out + (n - kBlockRoom);
+        const std::size_t stop = size - 2 * kBlock;
+        while (o <= last && at_ <= stop) {
+            o = WriteBlock(p + at_, HighMask(p + at_), o);
+            at_ += kBlock;
+        }
+        done = static_cast<std::size_t>(o - out);
+    }
     while (done < n && at_ < size) {
         // ASCII a word at a time while it lasts.
         if (n - done >= kWord && size - at_ >= kWord && WordIsAscii(p + at_)) {
@@ -93,15 +194,15 @@ std::size_t Windows1252Writer::Next(char* out, std::size_t n) {
             at_ += kWord;
             continue;
         }
-        // With room for a block's longest UTF-8 and one byte more, each character is written
+        // With room for a word's longest UTF-8 and one byte more, each character is written
         // with one store and no check for room.
-        if (size - at_ >= kBlock && n - done >= 3 * kBlock + 1) {
+        if (n - done >= 3 * kWord + 1 && size - at_ >= kWord) {
             char* o = out + done;
-            for (std::size_t k = 0; k < kBlock; ++k) {
+            for (std::size_t k = 0; k < kWord; ++k) {
                 o += PutChar(o, kUtf8Of[static_cast<unsigned char>(p[at_ + k])]);
             }
             done = static_cast<std::size_t>(o - out);
-            at_ += kBlock;
+            at_ += kWord;
             continue;
         }
         char u[4];

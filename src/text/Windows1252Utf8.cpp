@@ -125,6 +125,15 @@ inline std::uint32_t HighMask(const char* p) {
 #endif
 }
 
+// std::popcount without the instruction (not every x86-64 has it) is a library call; this is a
+// dozen instructions inline.
+inline std::size_t BitsSet(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
+}
+
 // A block's UTF-8 is at most three bytes a byte; the ASCII runs are copied kBlock bytes at a
 // time, so writing may run past that by up to kBlock bytes: room for both is needed.
 constexpr std::size_t kBlockRoom = 3 * kBlock + kBlock;
@@ -158,7 +167,7 @@ std::size_t MeasureWindows1252(std::string_view bytes) {
     std::size_t k = 0;
     for (; k + kBlock <= n; k += kBlock) {
         const BlockMasks masks = MasksOf(p + k);
-        length += static_cast<std::size_t>(std::popcount(masks.high));
+        length += BitsSet(masks.high);
         for (std::uint32_t c1 = masks.c1; c1 != 0; c1 &= c1 - 1) {
             const auto b =
                 static_cast<unsigned char>(p[k + static_cast<std::size_t>(std::countr_zero(c1))]);

@@ -269,4 +269,36 @@ TEST(Utf8Text, Windows1252DenseTextInPiecesWritesExactly) {
     EXPECT_EQ(WrittenInPieces(bytes, 3072), expected);
 }
 
+// UTF-16 text is taken in short blocks: a character of each length (a pair cut by the block's
+// end included) at every offset of a block, beside CJK runs, in pieces that end in every byte of
+// a character and where the writer stops taking whole blocks.
+TEST(Utf8Text, EveryKindOfCharacterAtEveryOffsetWritesExactlyInPieces) {
+    const std::u16string kinds[] = {u"\u00E9", u"\u4E2D", u"\U0001F600", u"\uFFFF"};
+    const std::string kindsUtf8[] = {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                     "\xEF\xBF\xBF"};
+    for (std::size_t kind = 0; kind < 4; ++kind) {
+        for (std::size_t at = 0; at < 24; ++at) {
+            // ASCII before, then CJK text (three bytes each) round the character.
+            std::u16string text = std::u16string(at, u'a') + kinds[kind];
+            std::string expected = std::string(at, 'a') + kindsUtf8[kind];
+            for (int k = 0; k < 20; ++k) {
+                text += u"\u6587\u5B57 ";
+                expected += "\xE6\x96\x87\xE5\xAD\x97 ";
+            }
+            text += kinds[kind];
+            expected += kindsUtf8[kind];
+            ASSERT_EQ(std::get<std::size_t>(Utf8Text::Measure(text)), expected.size()) << at;
+            for (const std::size_t piece : {1u, 2u, 3u, 4u, 31u, 32u, 33u, 34u, 35u, 3072u}) {
+                Utf8Text::Writer writer(text);
+                std::string written;
+                std::string buffer(piece, '\0');
+                while (const std::size_t n = writer.Next(buffer.data(), piece)) {
+                    written.append(buffer, 0, n);
+                }
+                ASSERT_EQ(written, expected) << kind << " " << at << " " << piece;
+            }
+        }
+    }
+}
+
 }  // namespace

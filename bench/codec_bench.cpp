@@ -32,7 +32,7 @@ namespace {
 
 const std::vector<long> kSizes = {1, 10, 64};
 
-enum class Input { Mail, Latin1, Paste, Spaced };
+enum class Input { Mail, Latin1, Paste, Spaced, Cjk };
 
 // Inputs are built once per size and kept: generating 64 MB takes longer than encoding it.
 const std::u16string& Text(Input kind, long mb) {
@@ -43,6 +43,7 @@ const std::u16string& Text(Input kind, long mb) {
         text = kind == Input::Mail     ? BenchData::MailText(n)
                : kind == Input::Latin1 ? BenchData::Latin1Text(n)
                : kind == Input::Paste  ? BenchData::Paste76(n)
+               : kind == Input::Cjk    ? BenchData::CjkText(n)
                                        : BenchData::Spaced(n);
     }
     return text;
@@ -112,9 +113,10 @@ class BenchWindow : public FakeWindow {
     void SetText(const std::u16string& t) override { text = t; }
 };
 
-// The Encode command with Wrap ticked: read the box, encode, wrap, write the box.
-void Command4Wrap(benchmark::State& state) {
-    const std::u16string& input = Text(Input::Mail, state.range(0));
+// The Encode command with Wrap ticked: read the box, encode, wrap, write the box; with the UTF-8
+// box ticked, on the CJK text (which the box holds in UTF-16).
+void Command4Wrap(benchmark::State& state, Input kind, bool utf8) {
+    const std::u16string& input = Text(kind, state.range(0));
     BenchWindow window;
     FakeFileOutput files;
     FakeFileInput fileInput;
@@ -123,6 +125,7 @@ void Command4Wrap(benchmark::State& state) {
     Form1 form(window, files, fileInput, shell, converter);
     form.Form_Load();
     window.wrap = 1;
+    window.utf8 = utf8;
     for (auto _ : state) {
         window.text = input;  // untimed: the box's content before the click
         const auto start = std::chrono::steady_clock::now();
@@ -227,6 +230,7 @@ const Row kRows[] = {
     {"Wrap", "Command4_Click", "Command4_Click", "encode"},
     {"WrapNarrow", "Command4_Click", "Command4 bytes", "encode"},
     {"WrapNarrowUtf8", "Command4_Click", "Command4 bytes 8", "encode"},
+    {"WrapCjkUtf8", "Command4_Click", "Command4 CJK 8", nullptr},
     {"Strip", "StripStr", "StripStr", nullptr},
 };
 
@@ -258,7 +262,10 @@ void Register() {
     add(
         "Decode/memcpy", [](State& s) { Memcpy(s, Input::Paste); }, false);
     add("Decode/Qt", QtDecode, false);
-    add("Wrap/Command4_Click", Command4Wrap, true);
+    add(
+        "Wrap/Command4_Click", [](State& s) { Command4Wrap(s, Input::Mail, false); }, true);
+    add(
+        "WrapCjkUtf8/Command4_Click", [](State& s) { Command4Wrap(s, Input::Cjk, true); }, true);
     add(
         "WrapNarrow/Command4_Click", [](State& s) { Command4WrapNarrow(s, false); }, true);
     add(

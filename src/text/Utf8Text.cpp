@@ -8,6 +8,10 @@
 #include "Utf16.h"
 #include "Windows1252.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Utf8Text {
 namespace {
 
@@ -149,19 +153,62 @@ bool ShortBlockIsBmp(const char16_t* p) {
 }
 
 // Writes the UTF-8 of the kShortBlock characters at p, none a surrogate, to out, with no branch
-// on what each character is (mail text mixes one-, two- and three-byte characters unpredictably):
-// each writes three bytes and moves on by its own length. Needs room for 3 * kShortBlock bytes;
+// on what each character is (mail text mixes one-, two- and three-byte characters unpredictably,
+// CJK text three-byte ones and ASCII): each is made as a word of its bytes and written with one
+// four-byte store, moving on by its own length. Needs room for 3 * kShortBlock + 1 bytes;
 // returns the end of what it wrote.
 char* WriteBmpBlock(const char16_t* p, char* out) {
+    static_assert(kShortBlock == 8);
+    std::uint32_t words[kShortBlock];
+    std::uint16_t lengths[kShortBlock];
+#if defined(__SSE2__)
+    // All eight words at once, in 16-bit lanes: the first two bytes in one half, the third in
+    // the other.
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x80)), zero);
+    const __m128i three = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
+    // two and three are all ones where the character is below 0x80 and 0x800.
+    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
+    const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
+    const __m128i shifted = _mm_srli_epi16(c, 6);
+    const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
+    const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
+    const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
+    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    const __m128i first = select(two, c, select(three, lead2, lead3));
+    const __m128i second = select(three, last, middle);
+    const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
+    // 3, less one for each mask that holds.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lengths),
+                     _mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(two, three)));
+    // Words are in little-endian order, as x86 stores them.
     for (std::size_t k = 0; k < kShortBlock; ++k) {
-        const unsigned c = p[k];
-        const unsigned two = c >= 0x80, three = c >= 0x800;
-        const unsigned last = 0x80 | (c & 0x3F);
-        out[0] = static_cast<char>(three ? 0xE0 | (c >> 12) : two ? 0xC0 | (c >> 6) : c);
-        out[1] = static_cast<char>(three ? 0x80 | ((c >> 6) & 0x3F) : last);
-        out[2] = static_cast<char>(last);
-        out += 1 + two + three;
+        std::memcpy(out, &words[k], 4);
+        out += lengths[k];
     }
+#else
+    for (std::size_t k = 0; k < kShortBlock; ++k) {
+        const std::uint32_t c = p[k];
+        const std::uint32_t two = c >= 0x80, three = c >= 0x800;
+        const std::uint32_t last = 0x80 | (c & 0x3F);
+        words[k] = three ? 0xE0 | (c >> 12) : two ? 0xC0 | (c >> 6) : c;
+        words[k] |= (three ? 0x80 | ((c >> 6) & 0x3F) : last) << 8 | last << 16;
+        lengths[k] = static_cast<std::uint16_t>(1 + two + three);
+    }
+    // Bytes in memory order whatever the processor's.
+    for (std::size_t k = 0; k < kShortBlock; ++k) {
+        const char bytes[4] = {static_cast<char>(words[k] & 0xFF),
+                               static_cast<char>((words[k] >> 8) & 0xFF),
+                               static_cast<char>((words[k] >> 16) & 0xFF), 0};
+        std::memcpy(out, bytes, 4);
+        out += lengths[k];
+    }
+#endif
     return out;
 }
 

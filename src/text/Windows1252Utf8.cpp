@@ -66,6 +66,17 @@ static_assert([] {
     return true;
 }());
 
+// The bytes of 0x80-0x9F that take two: 0x8C-0x8F and 0x9C-0x9F, 0x88, 0x8A, 0x98 and 0x9A,
+// 0x81 and 0x83, and 0x90, as the vector count picks them out.
+static_assert([] {
+    for (unsigned b = 0x80; b < 0xA0; ++b) {
+        const bool two =
+            (b & 0xEC) == 0x8C || (b & 0xED) == 0x88 || (b & 0xFD) == 0x81 || b == 0x90;
+        if (two == ((kThreeOf80To9F >> (b & 0x1F)) & 1)) return false;
+    }
+    return true;
+}());
+
 // Writes a character's UTF-8 and the byte of its length after it; returns its length.
 inline std::size_t PutChar(char* out, std::uint32_t utf8) {
     // The table's words are in little-endian order: stored so on every processor.
@@ -165,6 +176,35 @@ std::size_t MeasureWindows1252(std::string_view bytes) {
     // that the table says take three.
     std::size_t length = n;
     std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, with no branch on what they are: each lane adds up its bytes'
+    // extra lengths (at most two a step, so 127 steps fit a byte), and the lanes are summed
+    // into the total before they could overflow.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i zero = _mm_setzero_si128();
+    const auto bytesEqual = [](__m128i v, int mask, int value) {
+        return _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))),
+                              _mm_set1_epi8(static_cast<char>(value)));
+    };
+    while (n - k >= 16) {
+        const std::size_t steps = std::min<std::size_t>((n - k) / 16, 127);
+        __m128i sums = zero;
+        for (std::size_t step = 0; step < steps; ++step, k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const __m128i high = _mm_cmplt_epi8(v, zero);
+            const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, top), _mm_set1_epi8(-0x80));
+            const __m128i twoOfC1 =
+                _mm_or_si128(_mm_or_si128(bytesEqual(v, 0xEC, 0x8C), bytesEqual(v, 0xED, 0x88)),
+                             _mm_or_si128(bytesEqual(v, 0xFD, 0x81), bytesEqual(v, 0xFF, 0x90)));
+            const __m128i three = _mm_andnot_si128(twoOfC1, c1);
+            // The masks are all ones (minus one) where they hold.
+            sums = _mm_sub_epi8(_mm_sub_epi8(sums, high), three);
+        }
+        const __m128i total = _mm_sad_epu8(sums, zero);
+        length += static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
+                  static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
+    }
+#else
     for (; k + kBlock <= n; k += kBlock) {
         const BlockMasks masks = MasksOf(p + k);
         length += BitsSet(masks.high);
@@ -174,6 +214,7 @@ std::size_t MeasureWindows1252(std::string_view bytes) {
             length += (kThreeOf80To9F >> (b & 0x1F)) & 1;
         }
     }
+#endif
     for (; k < n; ++k) length += kExtra[static_cast<unsigned char>(p[k])];
     return length;
 }

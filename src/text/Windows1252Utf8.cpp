@@ -94,74 +94,64 @@ bool WordIsAscii(const char* p) {
     return (word & 0x8080808080808080ull) == 0;
 }
 
-// Text is looked at a block at a time: a mask of its bytes from 0x80 up, and one of those up to
-// 0x9F, bit k for byte k.
+// Text is looked at a block at a time: a mask of its bytes from 0x80 up, and one of those whose
+// character takes three bytes, bit k for byte k.
 constexpr std::size_t kBlock = 32;
 
 struct BlockMasks {
-    std::uint32_t high, c1;
+    std::uint32_t high, three;
 };
+
+#if defined(__SSE2__)
+// All ones in the lanes whose byte's character takes three bytes.
+inline __m128i ThreeByteLanes(__m128i v) {
+    const auto bytesEqual = [v](int mask, int value) {
+        return _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))),
+                              _mm_set1_epi8(static_cast<char>(value)));
+    };
+    const __m128i c1 = bytesEqual(0xE0, 0x80);
+    const __m128i twoOfC1 =
+        _mm_or_si128(_mm_or_si128(bytesEqual(0xEC, 0x8C), bytesEqual(0xED, 0x88)),
+                     _mm_or_si128(bytesEqual(0xFD, 0x81), bytesEqual(0xFF, 0x90)));
+    return _mm_andnot_si128(twoOfC1, c1);
+}
+#endif
 
 inline BlockMasks MasksOf(const char* p) {
 #if defined(__SSE2__)
-    // Two 16-byte loads: the sign bits are the high mask; a byte whose top three bits are 100
-    // is one of 0x80-0x9F.
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i top = _mm_set1_epi8(static_cast<char>(0xE0));
-    const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
     const auto mask = [](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); };
-    return {mask(lo) | mask(hi) << 16, mask(_mm_cmpeq_epi8(_mm_and_si128(lo, top), c1)) |
-                                           mask(_mm_cmpeq_epi8(_mm_and_si128(hi, top), c1)) << 16};
+    return {mask(lo) | mask(hi) << 16, mask(ThreeByteLanes(lo)) | mask(ThreeByteLanes(hi)) << 16};
 #else
     BlockMasks masks{0, 0};
     for (std::size_t k = 0; k < kBlock; ++k) {
         const auto b = static_cast<unsigned char>(p[k]);
         masks.high |= std::uint32_t{b >= 0x80} << k;
-        masks.c1 |= std::uint32_t{(b & 0xE0) == 0x80} << k;
+        masks.three |= std::uint32_t{kExtra[b] == 2} << k;
     }
     return masks;
 #endif
-}
-
-// Only the sign bits, for the writer, which takes every non-ASCII byte through the table.
-inline std::uint32_t HighMask(const char* p) {
-#if defined(__SSE2__)
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) |
-           static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16;
-#else
-    return MasksOf(p).high;
-#endif
-}
-
-// std::popcount without the instruction (not every x86-64 has it) is a library call; this is a
-// dozen instructions inline.
-inline std::size_t BitsSet(std::uint32_t x) {
-    x = x - ((x >> 1) & 0x55555555u);
-    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-    return (x * 0x01010101u) >> 24;
 }
 
 // A block's UTF-8 is at most three bytes a byte; the ASCII runs are copied kBlock bytes at a
 // time, so writing may run past that by up to kBlock bytes: room for both is needed.
 constexpr std::size_t kBlockRoom = 3 * kBlock + kBlock;
 
-// Writes the UTF-8 of the kBlock bytes at in, whose high mask is high, to out: each ASCII run
-// copied whole (a fixed-size copy that may run past it, the next character written over the
-// rest), each other byte through the table. Reads up to 2 * kBlock bytes at in; needs kBlockRoom
-// bytes at out. Returns the end of what it wrote.
-inline char* WriteBlock(const char* in, std::uint32_t high, char* out) {
+// Writes the UTF-8 of the kBlock bytes at in to out: each ASCII run copied whole (a fixed-size
+// copy that may run past it, the next character written over the rest), each other byte through
+// the table. Where the next one goes comes from the masks, not from the table, so that one
+// character's store need not wait on the last one's load. Reads up to 2 * kBlock bytes at in;
+// needs kBlockRoom bytes at out. Returns the end of what it wrote.
+inline char* WriteBlock(const char* in, BlockMasks masks, char* out) {
     std::size_t from = 0;
-    while (high != 0) {
+    for (std::uint32_t high = masks.high; high != 0; high &= high - 1) {
         const auto at = static_cast<std::size_t>(std::countr_zero(high));
         std::memcpy(out, in + from, kBlock);
         out += at - from;
-        out += PutChar(out, kUtf8Of[static_cast<unsigned char>(in[at])]);
+        PutChar(out, kUtf8Of[static_cast<unsigned char>(in[at])]);
+        out += 2 + ((masks.three >> at) & 1);
         from = at + 1;
-        high &= high - 1;
     }
     std::memcpy(out, in + from, kBlock);
     return out + (kBlock - from);
@@ -172,33 +162,22 @@ inline char* WriteBlock(const char* in, std::uint32_t high, char* out) {
 std::size_t MeasureWindows1252(std::string_view bytes) {
     const char* const p = bytes.data();
     const std::size_t n = bytes.size();
-    // One byte each, one more for each from 0x80 up, and one more again for those of 0x80-0x9F
-    // that the table says take three.
+    // One byte each, one more for each from 0x80 up, and one more again for those that take
+    // three.
     std::size_t length = n;
     std::size_t k = 0;
 #if defined(__SSE2__)
     // Sixteen bytes at a time, with no branch on what they are: each lane adds up its bytes'
     // extra lengths (at most two a step, so 127 steps fit a byte), and the lanes are summed
     // into the total before they could overflow.
-    const __m128i top = _mm_set1_epi8(static_cast<char>(0xE0));
     const __m128i zero = _mm_setzero_si128();
-    const auto bytesEqual = [](__m128i v, int mask, int value) {
-        return _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))),
-                              _mm_set1_epi8(static_cast<char>(value)));
-    };
     while (n - k >= 16) {
         const std::size_t steps = std::min<std::size_t>((n - k) / 16, 127);
         __m128i sums = zero;
         for (std::size_t step = 0; step < steps; ++step, k += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-            const __m128i high = _mm_cmplt_epi8(v, zero);
-            const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, top), _mm_set1_epi8(-0x80));
-            const __m128i twoOfC1 =
-                _mm_or_si128(_mm_or_si128(bytesEqual(v, 0xEC, 0x8C), bytesEqual(v, 0xED, 0x88)),
-                             _mm_or_si128(bytesEqual(v, 0xFD, 0x81), bytesEqual(v, 0xFF, 0x90)));
-            const __m128i three = _mm_andnot_si128(twoOfC1, c1);
             // The masks are all ones (minus one) where they hold.
-            sums = _mm_sub_epi8(_mm_sub_epi8(sums, high), three);
+            sums = _mm_sub_epi8(_mm_sub_epi8(sums, _mm_cmplt_epi8(v, zero)), ThreeByteLanes(v));
         }
         const __m128i total = _mm_sad_epu8(sums, zero);
         length += static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
@@ -207,12 +186,7 @@ std::size_t MeasureWindows1252(std::string_view bytes) {
 #else
     for (; k + kBlock <= n; k += kBlock) {
         const BlockMasks masks = MasksOf(p + k);
-        length += BitsSet(masks.high);
-        for (std::uint32_t c1 = masks.c1; c1 != 0; c1 &= c1 - 1) {
-            const auto b =
-                static_cast<unsigned char>(p[k + static_cast<std::size_t>(std::countr_zero(c1))]);
-            length += (kThreeOf80To9F >> (b & 0x1F)) & 1;
-        }
+        length += static_cast<std::size_t>(std::popcount(masks.high) + std::popcount(masks.three));
     }
 #endif
     for (; k < n; ++k) length += kExtra[static_cast<unsigned char>(p[k])];
@@ -231,7 +205,7 @@ std::size_t Windows1252Writer::Next(char* out, std::size_t n) {
         char* const last = out + (n - kBlockRoom);
         const std::size_t stop = size - 2 * kBlock;
         while (o <= last && at_ <= stop) {
-            o = WriteBlock(p + at_, HighMask(p + at_), o);
+            o = WriteBlock(p + at_, MasksOf(p + at_), o);
             at_ += kBlock;
         }
         done = static_cast<std::size_t>(o - out);

@@ -24,6 +24,7 @@
 #include "FakeWindow.h"
 #include "Form1.h"
 #include "SystemConverter.h"
+#include "Utf8Text.h"
 #include "Windows1252.h"
 #include "mRadix64.h"
 #include "mStripStr.h"
@@ -170,6 +171,31 @@ void Command4WrapNarrow(benchmark::State& state, bool utf8) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
+// The UTF-8 box's own share of Encode: the length of the text's UTF-8 counted, then the UTF-8
+// written in the pieces the encoder takes (3072 bytes), on the one-byte mail text or the CJK
+// text in UTF-16.
+void Utf8Pieces(benchmark::State& state, bool cjk) {
+    const std::u16string& text = Text(cjk ? Input::Cjk : Input::Mail, state.range(0));
+    const std::string narrow = cjk ? std::string() : Windows1252::ToBytes(text).value();
+    char piece[3072];
+    for (auto _ : state) {
+        std::size_t length = 0, written = 0;
+        if (cjk) {
+            length = std::get<std::size_t>(Utf8Text::Measure(text));
+            Utf8Text::Writer writer(text);
+            while (const std::size_t n = writer.Next(piece, sizeof piece)) written += n;
+        } else {
+            length = Utf8Text::MeasureWindows1252(narrow);
+            Utf8Text::Windows1252Writer writer(narrow);
+            while (const std::size_t n = writer.Next(piece, sizeof piece)) written += n;
+        }
+        if (written != length) state.SkipWithError("the count and the writer differ");
+        benchmark::DoNotOptimize(piece);
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(cjk ? 2 * text.size() : narrow.size()));
+}
+
 // The same with Qt: encode, then lines of 80 characters each ending in CR LF.
 void QtEncodeWrap(benchmark::State& state) {
     const QString input = ToQString(Text(Input::Mail, state.range(0)));
@@ -231,6 +257,8 @@ const Row kRows[] = {
     {"WrapNarrow", "Command4_Click", "Command4 bytes", "encode"},
     {"WrapNarrowUtf8", "Command4_Click", "Command4 bytes 8", "encode"},
     {"WrapCjkUtf8", "Command4_Click", "Command4 CJK 8", nullptr},
+    {"Utf8", "Windows1252", "UTF-8 of bytes", nullptr},
+    {"Utf8", "Utf16Cjk", "UTF-8 of CJK", nullptr},
     {"Strip", "StripStr", "StripStr", nullptr},
 };
 
@@ -266,6 +294,10 @@ void Register() {
         "Wrap/Command4_Click", [](State& s) { Command4Wrap(s, Input::Mail, false); }, true);
     add(
         "WrapCjkUtf8/Command4_Click", [](State& s) { Command4Wrap(s, Input::Cjk, true); }, true);
+    add(
+        "Utf8/Windows1252", [](State& s) { Utf8Pieces(s, false); }, false);
+    add(
+        "Utf8/Utf16Cjk", [](State& s) { Utf8Pieces(s, true); }, false);
     add(
         "WrapNarrow/Command4_Click", [](State& s) { Command4WrapNarrow(s, false); }, true);
     add(

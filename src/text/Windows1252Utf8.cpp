@@ -77,12 +77,18 @@ static_assert([] {
     return true;
 }());
 
-// Writes a character's UTF-8 and the byte of its length after it; returns its length.
+// Writes a character's UTF-8 and one byte more after it (the next character goes over it);
+// returns its length.
 inline std::size_t PutChar(char* out, std::uint32_t utf8) {
-    // The table's words are in little-endian order: stored so on every processor.
-    const char bytes[4] = {static_cast<char>(utf8 & 0xFF), static_cast<char>((utf8 >> 8) & 0xFF),
-                           static_cast<char>((utf8 >> 16) & 0xFF), 0};
-    std::memcpy(out, bytes, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &utf8, sizeof utf8);
+    } else {
+        // The table's words are in little-endian order: stored so on every processor.
+        const char bytes[4] = {static_cast<char>(utf8 & 0xFF),
+                               static_cast<char>((utf8 >> 8) & 0xFF),
+                               static_cast<char>((utf8 >> 16) & 0xFF), 0};
+        std::memcpy(out, bytes, sizeof bytes);
+    }
     return utf8 >> 24;
 }
 

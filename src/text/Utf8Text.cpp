@@ -11,6 +11,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
+    defined(__SSE2__)
+#define OSTRANE_UTF8_SSSE3 1
+#include <tmmintrin.h>
+
+#include <array>
+#endif
 
 namespace Utf8Text {
 namespace {
@@ -152,6 +159,61 @@ bool ShortBlockIsBmp(const char16_t* p) {
     return halves == 0;
 }
 
+#if defined(OSTRANE_UTF8_SSSE3)
+// With SSSE3 the words of four characters are packed with one byte shuffle, chosen by which of
+// them are from 0x80 and from 0x800 up (bit k and bit 4 + k of the key), and stored together.
+struct Packing {
+    std::array<std::array<std::uint8_t, 16>, 256> shuffles;
+    std::array<std::uint8_t, 256> lengths;
+};
+constexpr Packing kPacking = [] {
+    Packing packing{};
+    for (unsigned key = 0; key < 256; ++key) {
+        unsigned at = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned length = 1 + ((key >> k) & 1) + ((key >> (4 + k)) & 1);
+            for (unsigned b = 0; b < length; ++b) {
+                packing.shuffles[key][at++] = static_cast<std::uint8_t>(4 * k + b);
+            }
+        }
+        packing.lengths[key] = static_cast<std::uint8_t>(at);
+        // The rest of the 16 bytes are cleared (a shuffle index with its top bit set).
+        while (at < 16) packing.shuffles[key][at++] = 0x80;
+    }
+    return packing;
+}();
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+
+// The eight words (their first two bytes in firstTwo's lanes, the third in last's) packed and
+// stored; below80 and below800 are all ones in the lanes of characters below 0x80 and 0x800.
+// Writes up to 28 bytes; returns the end of the UTF-8.
+__attribute__((target("ssse3"))) char* PackWords(char* out, __m128i firstTwo, __m128i last,
+                                                 __m128i below80, __m128i below800) {
+    const auto fromBelow = [](__m128i below) {
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below, below))) & 0xFF;
+    };
+    const unsigned from80 = fromBelow(below80), from800 = fromBelow(below800);
+    const unsigned keys[2] = {(from80 & 0xF) | (from800 & 0xF) << 4, (from80 >> 4) | (from800 >> 4)
+                                                                                         << 4};
+    const __m128i words[2] = {_mm_unpacklo_epi16(firstTwo, last),
+                              _mm_unpackhi_epi16(firstTwo, last)};
+    for (int half = 0; half < 2; ++half) {
+        const __m128i shuffle =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPacking.shuffles[keys[half]].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words[half], shuffle));
+        out += kPacking.lengths[keys[half]];
+    }
+    return out;
+}
+#endif
+
 // Writes the UTF-8 of the kShortBlock characters at p, none a surrogate, to out, with no branch
 // on what each character is (mail text mixes one-, two- and three-byte characters unpredictably,
 // CJK text three-byte ones and ASCII): each is made as a word of its bytes and written with one
@@ -181,6 +243,9 @@ char* WriteBmpBlock(const char16_t* p, char* out) {
     const __m128i first = select(two, c, select(three, lead2, lead3));
     const __m128i second = select(three, last, middle);
     const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+#if defined(OSTRANE_UTF8_SSSE3)
+    if (HasSsse3()) return PackWords(out, firstTwo, last, two, three);
+#endif
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
     // 3, less one for each mask that holds.

@@ -212,6 +212,44 @@ __attribute__((target("ssse3"))) char* PackWords(char* out, __m128i firstTwo, __
     }
     return out;
 }
+
+// Writes the UTF-8 of the text's characters from at on, eight at a time while eight are left and
+// out has room for their longest UTF-8 and the stores past it (32 bytes before end), up to the
+// first block with a surrogate; moves at past them. Returns the end of what it wrote.
+__attribute__((target("ssse3"))) char* WriteBmpBlocksSsse3(const char16_t* p, std::size_t& at,
+                                                           std::size_t size, char* out,
+                                                           const char* end) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
+    while (end - out >= 32 && size - at >= kShortBlock) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x80)), zero);
+        if (_mm_movemask_epi8(below80) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c, c));
+            out += kShortBlock;
+            at += kShortBlock;
+            continue;
+        }
+        const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)),
+                                                   _mm_set1_epi16(-0x2800));  // 0xD800
+        if (_mm_movemask_epi8(surrogates) != 0) break;
+        const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
+        const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
+        const __m128i shifted = _mm_srli_epi16(c, 6);
+        const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
+        const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
+        const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
+        const auto select = [](__m128i mask, __m128i yes, __m128i no) {
+            return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+        };
+        const __m128i first = select(below80, c, select(below800, lead2, lead3));
+        const __m128i second = select(below800, last, middle);
+        out =
+            PackWords(out, _mm_or_si128(first, _mm_slli_epi16(second, 8)), last, below80, below800);
+        at += kShortBlock;
+    }
+    return out;
+}
 #endif
 
 // Writes the UTF-8 of the kShortBlock characters at p, none a surrogate, to out, with no branch
@@ -344,6 +382,15 @@ std::size_t Writer::Next(char* out, std::size_t n) {
     const char16_t* const p = text_.data();
     const std::size_t size = text_.size();
     while (done < n && at_ < size) {
+#if defined(OSTRANE_UTF8_SSSE3)
+        // Blocks with no surrogate all in vector registers, while they last and fit.
+        if (HasSsse3() && n - done >= 4 * kShortBlock && size - at_ >= kShortBlock) {
+            const std::size_t from = at_;
+            done = static_cast<std::size_t>(WriteBmpBlocksSsse3(p, at_, size, out + done, out + n) -
+                                            out);
+            if (at_ != from) continue;
+        }
+#endif
         // ASCII a short block at a time while it lasts; a block that is not goes character by
         // character, so that no character is looked at more than twice.
         std::size_t stop = size;

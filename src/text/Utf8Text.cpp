@@ -11,13 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
-    defined(__SSE2__)
-#define OSTRANE_UTF8_SSSE3 1
-#include <tmmintrin.h>
-
-#include <array>
-#endif
+#include "Utf8Vector.h"
 
 namespace Utf8Text {
 namespace {
@@ -160,92 +154,18 @@ bool ShortBlockIsBmp(const char16_t* p) {
 }
 
 #if defined(OSTRANE_UTF8_SSSE3)
-// With SSSE3 the words of four characters are packed with one byte shuffle, chosen by which of
-// them are from 0x80 and from 0x800 up (bit k and bit 4 + k of the key), and stored together.
-struct Packing {
-    std::array<std::array<std::uint8_t, 16>, 256> shuffles;
-    std::array<std::uint8_t, 256> lengths;
-};
-constexpr Packing kPacking = [] {
-    Packing packing{};
-    for (unsigned key = 0; key < 256; ++key) {
-        unsigned at = 0;
-        for (unsigned k = 0; k < 4; ++k) {
-            const unsigned length = 1 + ((key >> k) & 1) + ((key >> (4 + k)) & 1);
-            for (unsigned b = 0; b < length; ++b) {
-                packing.shuffles[key][at++] = static_cast<std::uint8_t>(4 * k + b);
-            }
-        }
-        packing.lengths[key] = static_cast<std::uint8_t>(at);
-        // The rest of the 16 bytes are cleared (a shuffle index with its top bit set).
-        while (at < 16) packing.shuffles[key][at++] = 0x80;
-    }
-    return packing;
-}();
-
-bool HasSsse3() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
-
-// The eight words (their first two bytes in firstTwo's lanes, the third in last's) packed and
-// stored; below80 and below800 are all ones in the lanes of characters below 0x80 and 0x800.
-// Writes up to 28 bytes; returns the end of the UTF-8.
-__attribute__((target("ssse3"))) char* PackWords(char* out, __m128i firstTwo, __m128i last,
-                                                 __m128i below80, __m128i below800) {
-    const auto fromBelow = [](__m128i below) {
-        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(below, below))) & 0xFF;
-    };
-    const unsigned from80 = fromBelow(below80), from800 = fromBelow(below800);
-    const unsigned keys[2] = {(from80 & 0xF) | (from800 & 0xF) << 4, (from80 >> 4) | (from800 >> 4)
-                                                                                         << 4};
-    const __m128i words[2] = {_mm_unpacklo_epi16(firstTwo, last),
-                              _mm_unpackhi_epi16(firstTwo, last)};
-    for (int half = 0; half < 2; ++half) {
-        const __m128i shuffle =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPacking.shuffles[keys[half]].data()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words[half], shuffle));
-        out += kPacking.lengths[keys[half]];
-    }
-    return out;
-}
-
 // Writes the UTF-8 of the text's characters from at on, eight at a time while eight are left and
 // out has room for their longest UTF-8 and the stores past it (32 bytes before end), up to the
 // first block with a surrogate; moves at past them. Returns the end of what it wrote.
 __attribute__((target("ssse3"))) char* WriteBmpBlocksSsse3(const char16_t* p, std::size_t& at,
                                                            std::size_t size, char* out,
                                                            const char* end) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
     while (end - out >= 32 && size - at >= kShortBlock) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x80)), zero);
-        if (_mm_movemask_epi8(below80) == 0xFFFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c, c));
-            out += kShortBlock;
-            at += kShortBlock;
-            continue;
-        }
         const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)),
                                                    _mm_set1_epi16(-0x2800));  // 0xD800
         if (_mm_movemask_epi8(surrogates) != 0) break;
-        const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
-        const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
-        const __m128i shifted = _mm_srli_epi16(c, 6);
-        const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
-        const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
-        const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
-        const auto select = [](__m128i mask, __m128i yes, __m128i no) {
-            return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-        };
-        const __m128i first = select(below80, c, select(below800, lead2, lead3));
-        const __m128i second = select(below800, last, middle);
-        out =
-            PackWords(out, _mm_or_si128(first, _mm_slli_epi16(second, 8)), last, below80, below800);
+        out = Utf8Vector::WriteEight(c, out);
         at += kShortBlock;
     }
     return out;
@@ -282,7 +202,7 @@ char* WriteBmpBlock(const char16_t* p, char* out) {
     const __m128i second = select(three, last, middle);
     const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
 #if defined(OSTRANE_UTF8_SSSE3)
-    if (HasSsse3()) return PackWords(out, firstTwo, last, two, three);
+    if (Utf8Vector::HasSsse3()) return Utf8Vector::PackWords(out, firstTwo, last, two, three);
 #endif
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
@@ -384,7 +304,7 @@ std::size_t Writer::Next(char* out, std::size_t n) {
     while (done < n && at_ < size) {
 #if defined(OSTRANE_UTF8_SSSE3)
         // Blocks with no surrogate all in vector registers, while they last and fit.
-        if (HasSsse3() && n - done >= 4 * kShortBlock && size - at_ >= kShortBlock) {
+        if (Utf8Vector::HasSsse3() && n - done >= 4 * kShortBlock && size - at_ >= kShortBlock) {
             const std::size_t from = at_;
             done = static_cast<std::size_t>(WriteBmpBlocksSsse3(p, at_, size, out + done, out + n) -
                                             out);

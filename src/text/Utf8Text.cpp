@@ -157,9 +157,11 @@ bool ShortBlockIsBmp(const char16_t* p) {
 // Writes the UTF-8 of the text's characters from at on, eight at a time while eight are left and
 // out has room for their longest UTF-8 and the stores past it (32 bytes before end), up to the
 // first block with a surrogate; moves at past them. Returns the end of what it wrote.
-__attribute__((target("ssse3"))) char* WriteBmpBlocksSsse3(const char16_t* p, std::size_t& at,
+__attribute__((target("ssse3"))) char* WriteBmpBlocksSsse3(const char16_t* p, std::size_t& position,
                                                            std::size_t size, char* out,
                                                            const char* end) {
+    // A copy: the stores through out could be to position, as far as the compiler knows.
+    std::size_t at = position;
     while (end - out >= 32 && size - at >= kShortBlock) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         const __m128i surrogates = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)),
@@ -168,6 +170,7 @@ __attribute__((target("ssse3"))) char* WriteBmpBlocksSsse3(const char16_t* p, st
         out = Utf8Vector::WriteEight(c, out);
         at += kShortBlock;
     }
+    position = at;
     return out;
 }
 #endif

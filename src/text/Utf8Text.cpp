@@ -204,9 +204,6 @@ char* WriteBmpBlock(const char16_t* p, char* out) {
     const __m128i first = select(two, c, select(three, lead2, lead3));
     const __m128i second = select(three, last, middle);
     const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
-#if defined(OSTRANE_UTF8_SSSE3)
-    if (Utf8Vector::HasSsse3()) return Utf8Vector::PackWords(out, firstTwo, last, two, three);
-#endif
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
     // 3, less one for each mask that holds.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // UTF-8 written eight characters at a time with SSSE3, where the processor has it (looked up
 // once): each character's bytes made in vector lanes, then four characters' packed together by
-// one byte shuffle chosen by their lengths. For the two writers of this folder only.
+// one byte shuffle chosen by their lengths. For the UTF-16 writer (Utf8Text.cpp); the one-byte
+// writer's run copies measured faster on mail text, where a block rarely lacks a non-ASCII byte.
 #pragma once
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \

@@ -98,23 +98,6 @@ std::optional<Text> FromCompoundText(std::string_view bytes) {
     return result;
 }
 
-// The second byte a UTF-8 lead byte allows (the others are always 0x80 to 0xBF) and how many
-// bytes its sequence has, 0 for a byte that starts none: the rules Utf8Text::Read reads by, so
-// that what is well-formed here is well-formed there.
-struct Lead {
-    unsigned char length, low, high;
-};
-constexpr Lead LeadOf(unsigned char b) {
-    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-    if (b == 0xE0) return {3, 0xA0, 0xBF};
-    if (b == 0xED) return {3, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
-    if (b == 0xF0) return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-    if (b == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
 // Whether eight bytes are plain ASCII: none from 0x80 on, no CR, no LF.
 bool IsPlain(std::uint64_t w) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
@@ -130,7 +113,7 @@ bool IsUtf8(std::string_view bytes) {
             ++k;
             continue;
         }
-        const Lead lead = LeadOf(p[k]);
+        const Utf8Text::Lead lead = Utf8Text::LeadOf(p[k]);
         if (lead.length == 0 || n - k < lead.length) return false;
         if (p[k + 1] < lead.low || p[k + 1] > lead.high) return false;
         for (std::size_t j = 2; j < lead.length; ++j) {
@@ -185,7 +168,7 @@ Outcome Walk(std::string_view bytes, Coding coding, Sink& sink) {
         char32_t c = b;
         std::size_t length = 1;
         if (b >= 0x80 && coding == Coding::Utf8) {
-            const Lead lead = LeadOf(b);
+            const Utf8Text::Lead lead = Utf8Text::LeadOf(b);
             if (lead.length == 0 || n - k < lead.length) return Outcome::kIllFormed;
             if (p[k + 1] < lead.low || p[k + 1] > lead.high) return Outcome::kIllFormed;
             c = b & (0x7Fu >> lead.length);

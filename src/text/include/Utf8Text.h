@@ -11,6 +11,24 @@
 
 namespace Utf8Text {
 
+// The second byte a lead byte allows (the others are always 0x80 to 0xBF), and how many bytes
+// its sequence has; 0 for a byte that starts none. Encoded surrogates, overlong forms and code
+// points past U+10FFFF are ruled out by these ranges: every reader of UTF-8 in the program goes
+// by them, so that what is well-formed to one is well-formed to all.
+struct Lead {
+    unsigned char length, low, high;
+};
+constexpr Lead LeadOf(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
 // Where a text has a surrogate with no partner, so no UTF-8 form.
 struct Unpaired {
     std::size_t position;

@@ -168,30 +168,17 @@ char* WriteBmpBlock(const char16_t* p, char* out) {
     std::uint32_t words[kShortBlock];
     std::uint16_t lengths[kShortBlock];
 #if defined(__SSE2__)
-    // All eight words at once, in 16-bit lanes: the first two bytes in one half, the third in
-    // the other.
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i two = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x80)), zero);
-    const __m128i three = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
-    // two and three are all ones where the character is below 0x80 and 0x800.
-    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
-    const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
-    const __m128i shifted = _mm_srli_epi16(c, 6);
-    const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
-    const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
-    const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
-    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
-    const __m128i first = select(two, c, select(three, lead2, lead3));
-    const __m128i second = select(three, last, middle);
-    const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi16(second, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(firstTwo, last));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(firstTwo, last));
+    // All eight words at once, in 16-bit lanes.
+    const Utf8Vector::Lanes lanes =
+        Utf8Vector::LanesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words),
+                     _mm_unpacklo_epi16(lanes.firstTwo, lanes.last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4),
+                     _mm_unpackhi_epi16(lanes.firstTwo, lanes.last));
     // 3, less one for each mask that holds.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lengths),
-                     _mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(two, three)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(lengths),
+        _mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(lanes.below80, lanes.below800)));
     // Words are in little-endian order, as x86 stores them.
     for (std::size_t k = 0; k < kShortBlock; ++k) {
         std::memcpy(out, &words[k], 4);

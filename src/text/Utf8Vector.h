@@ -5,6 +5,38 @@
 // writer's run copies measured faster on mail text, where a block rarely lacks a non-ASCII byte.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace Utf8Text::Utf8Vector {
+
+// The UTF-8 of eight characters (none a surrogate) in 16-bit lanes: each character's first two
+// bytes in firstTwo (the first in the low byte), its third in last; below80 and below800 are all
+// ones in the lanes of characters below 0x80 and 0x800, which use one and two of the bytes.
+struct Lanes {
+    __m128i firstTwo, last, below80, below800;
+};
+inline Lanes LanesOf(__m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x80)), zero);
+    const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
+    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
+    const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
+    const __m128i shifted = _mm_srli_epi16(c, 6);
+    const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
+    const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
+    const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
+    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    const __m128i first = select(below80, c, select(below800, lead2, lead3));
+    const __m128i second = select(below800, last, middle);
+    return {_mm_or_si128(first, _mm_slli_epi16(second, 8)), last, below80, below800};
+}
+
+}  // namespace Utf8Text::Utf8Vector
+#endif
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
     defined(__SSE2__)
 #define OSTRANE_UTF8_SSSE3 1
@@ -79,19 +111,8 @@ __attribute__((target("ssse3"))) inline char* WriteEight(__m128i c, char* out) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(c, c));
         return out + 8;
     }
-    const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), zero);
-    const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80);
-    const __m128i last = _mm_or_si128(cont, _mm_and_si128(c, low6));
-    const __m128i shifted = _mm_srli_epi16(c, 6);
-    const __m128i middle = _mm_or_si128(cont, _mm_and_si128(shifted, low6));
-    const __m128i lead3 = _mm_or_si128(_mm_set1_epi16(0xE0), _mm_srli_epi16(c, 12));
-    const __m128i lead2 = _mm_or_si128(_mm_set1_epi16(0xC0), shifted);
-    const auto select = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
-    const __m128i first = select(below80, c, select(below800, lead2, lead3));
-    const __m128i second = select(below800, last, middle);
-    return PackWords(out, _mm_or_si128(first, _mm_slli_epi16(second, 8)), last, below80, below800);
+    const Lanes lanes = LanesOf(c);
+    return PackWords(out, lanes.firstTwo, lanes.last, lanes.below80, lanes.below800);
 }
 
 }  // namespace Utf8Text::Utf8Vector
